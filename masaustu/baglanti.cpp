@@ -1,0 +1,124 @@
+#include "baglanti.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <ctime>
+
+namespace zarv {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+
+namespace {
+
+constexpr auto BEKLE = asio::as_tuple(asio::use_awaitable);
+
+// The Date header changes once a second; each thread keeps its own copy.
+std::string_view tarihBasligi() {
+    thread_local std::time_t sonSaniye = -1;
+    thread_local char metin[40];
+    thread_local std::size_t uzunluk = 0;
+    const std::time_t simdi = std::time(nullptr);
+    if (simdi != sonSaniye) {
+        std::tm utc{};
+        gmtime_r(&simdi, &utc);
+        uzunluk = std::strftime(metin, sizeof metin, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+        sonSaniye = simdi;
+    }
+    return {metin, uzunluk};
+}
+
+bool govdesizDurum(unsigned durum) { return durum / 100 == 1 || durum == 204 || durum == 304; }
+
+void hataCevabi(Cevap& cevap, http::status durum, std::string_view govde) {
+    cevap.result(durum);
+    cevap.set(http::field::content_type, "text/plain; charset=utf-8");
+    cevap.set(http::field::connection, "close");
+    cevap.body().ekle(govde);
+    cevap.keep_alive(false);
+}
+
+// A request body the handlers ignore: read in pieces into a scratch area and dropped, so its
+// bytes never count as the next request and memory stays bounded whatever its size.
+asio::awaitable<bool> govdeyiAt(beast::tcp_stream& akis, beast::flat_buffer& tampon,
+                                http::request_parser<http::buffer_body>& ayristirici) {
+    thread_local char atik[16 * 1024];
+    while (!ayristirici.is_done()) {
+        ayristirici.get().body().data = atik;
+        ayristirici.get().body().size = sizeof atik;
+        auto [ec, n] = co_await http::async_read(akis, tampon, ayristirici, BEKLE);
+        if (ec && ec != http::error::need_buffer) co_return false;
+    }
+    co_return true;
+}
+
+}  // namespace
+
+void cevabiTamamla(const http::request_header<>& istek, Cevap& cevap) {
+    cevap.version(istek.version() == 10 ? 10 : 11);
+    cevap.set(http::field::date, tarihBasligi());
+    if (govdesizDurum(cevap.result_int())) {
+        cevap.body().temizle();
+    } else if (cevap.find(http::field::content_length) == cevap.end()) {
+        cevap.content_length(ParcaGovde::size(cevap.body()));
+    }
+    if (istek.method() == http::verb::head) cevap.body().temizle();
+}
+
+asio::awaitable<void> baglantiSur(asio::ip::tcp::socket soket, const Yonlendirici& yonlendirici,
+                                  std::chrono::milliseconds basSuresi) {
+    beast::tcp_stream akis(std::move(soket));
+    beast::flat_buffer tampon;
+    for (bool ilk = true;; ilk = false) {
+        if (!ilk && tampon.size() == 0) {
+            // An idle keep-alive connection waits without limit for its next request.
+            auto [ec, n] = co_await akis.async_read_some(tampon.prepare(4096), BEKLE);
+            if (ec) co_return;
+            tampon.commit(n);
+        }
+        http::request_parser<http::buffer_body> ayristirici;
+        ayristirici.body_limit(boost::none);
+        akis.expires_after(basSuresi);
+        auto [ec, n] = co_await http::async_read_header(akis, tampon, ayristirici, BEKLE);
+        akis.expires_never();
+        Cevap cevap;
+        if (ec == http::error::header_limit) {
+            hataCevabi(cevap, http::status::request_header_fields_too_large,
+                       "431 Request Header Fields Too Large\n");
+        } else if (ec && ec.category() == http::make_error_code(http::error::bad_method)
+                                              .category() &&
+                   ec != http::error::end_of_stream && ec != http::error::partial_message) {
+            hataCevabi(cevap, http::status::bad_request, "400 Bad Request\n");
+        } else if (ec) {
+            co_return;  // gone, reset, or too slow: closed without an answer
+        } else {
+            const auto& istek = ayristirici.get();
+            if (beast::iequals(istek[http::field::expect], "100-continue") &&
+                !ayristirici.is_done()) {
+                static constexpr std::string_view DEVAM = "HTTP/1.1 100 Continue\r\n\r\n";
+                auto [yec, yn] = co_await asio::async_write(
+                    akis, asio::buffer(DEVAM.data(), DEVAM.size()), BEKLE);
+                if (yec) co_return;
+            }
+            if (!co_await govdeyiAt(akis, tampon, ayristirici)) co_return;
+            cevap.keep_alive(istek.keep_alive());
+            yonlendirici.yonlendir(istek, cevap);
+        }
+        const http::request_header<>& bas = ayristirici.get();
+        cevabiTamamla(bas, cevap);
+        http::response_serializer<ParcaGovde> yazici(cevap);
+        auto [yec, yn] = co_await http::async_write(akis, yazici, BEKLE);
+        if (yec || !cevap.keep_alive()) {
+            beast::error_code yoksay;
+            akis.socket().shutdown(asio::ip::tcp::socket::shutdown_send, yoksay);
+            co_return;
+        }
+    }
+}
+
+}  // namespace zarv

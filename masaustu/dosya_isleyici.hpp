@@ -1,0 +1,20 @@
+// Static files of the site tree: content types, directory redirects, byte ranges and the
+// conditional headers of a tree without validators.
+#pragma once
+
+#include "agac.hpp"
+#include "cevap.hpp"
+
+namespace zarv {
+
+class DosyaIsleyici {
+public:
+    explicit DosyaIsleyici(const SiteAgaci& agac) : agac_(agac) {}
+
+    void operator()(const Istek& istek, Cevap& cevap) const;
+
+private:
+    const SiteAgaci& agac_;
+};
+
+}  // namespace zarv

@@ -1,0 +1,74 @@
+// The whole life of the host: open the built-in site, take the fixed port (or hand over to an
+// instance already there, or take a free port), serve in the background, open the window,
+// and end once no page has sent a heartbeat for longer than the idle limit.
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "agac.hpp"
+#include "dosya_isleyici.hpp"
+#include "nabiz.hpp"
+#include "pencere.hpp"
+#include "sabitler.hpp"
+#include "site_isleyici.hpp"
+#include "sunucu.hpp"
+#include "yoklama.hpp"
+#include "yonlendirici.hpp"
+
+using namespace zarv;
+
+namespace {
+
+[[noreturn]] void bekci() {
+    for (;;) {
+        std::this_thread::sleep_for(BEKCI_ARALIGI);
+        if (bostaMi(simdikiSaniye(), sonNabiz.load(), BOSTA_SINIRI.count())) {
+            // Immediate on purpose: requests in flight are cut off, the browser stays open.
+            ::_exit(0);
+        }
+    }
+}
+
+}  // namespace
+
+int main() {
+    // A client that goes away must never end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    SiteAgaci agac;
+    if (const AgacHatasi h = SiteAgaci::ac("site", agac); h != AgacHatasi::yok) {
+        hataGoster(std::string("Uygulama dosyaları okunamadı: ") + hataMetni(h));
+        return 0;
+    }
+
+    std::string sayfaAdresi = "http://127.0.0.1:" + std::to_string(SABIT_PORT) + "/index.html";
+    std::string hata;
+    int dinleyici = dinle(SABIT_PORT, hata);
+    if (dinleyici < 0) {
+        if (calisiyor()) {
+            pencereAc(sayfaAdresi);
+            return 0;
+        }
+        dinleyici = dinle(0, hata);
+        if (dinleyici < 0) {
+            hataGoster("Yerel sunucu başlatılamadı: " + hata);
+            return 0;
+        }
+        sayfaAdresi = "http://" + dinleyiciAdresi(dinleyici) + "/index.html";
+    }
+
+    sonNabiz.store(simdikiSaniye() + BAS_AVANSI.count());
+
+    Yonlendirici yonlendirici;
+    yonlendirici.ekle(std::string(NABIZ_YOLU), nabizIsle);
+    const DosyaIsleyici dosyalar(agac);
+    yonlendirici.ekle("/", SiteIsleyici(agac, dosyalar));
+
+    Sunucu sunucu(yonlendirici, ISTEK_BASI_SURESI);
+    std::thread([&sunucu, dinleyici] { sunucu.calistir(dinleyici); }).detach();
+
+    pencereAc(sayfaAdresi);
+    bekci();
+}

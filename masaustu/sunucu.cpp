@@ -1,0 +1,155 @@
+#include "sunucu.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <cerrno>
+#include <cstring>
+
+#include "baglanti.hpp"
+
+namespace zarv {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+namespace {
+
+int kapaliYurutmeliSoket() {
+#ifdef SOCK_CLOEXEC
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+#else
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+#endif
+}
+
+int kabulEt(int dinleyici) {
+#ifdef SOCK_CLOEXEC
+    return ::accept4(dinleyici, nullptr, nullptr, SOCK_CLOEXEC);
+#else
+    // No accept4: children are started with every inherited descriptor closed anyway.
+    const int fd = ::accept(dinleyici, nullptr, nullptr);
+    if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+#endif
+}
+
+}  // namespace
+
+int dinle(int port, std::string& hata) {
+    const std::string adres = "127.0.0.1:" + std::to_string(port);
+    const int fd = kapaliYurutmeliSoket();
+    if (fd < 0) {
+        hata = "listen tcp " + adres + ": socket: " + std::strerror(errno);
+        return -1;
+    }
+    const int bir = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const char* adim = "bind";
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
+        adim = "listen";
+        if (::listen(fd, SOMAXCONN) == 0) return fd;
+    }
+    hata = "listen tcp " + adres + ": " + adim + ": " + std::strerror(errno);
+    ::close(fd);
+    return -1;
+}
+
+std::string dinleyiciAdresi(int dinleyici) {
+    sockaddr_in sa{};
+    socklen_t boy = sizeof sa;
+    ::getsockname(dinleyici, reinterpret_cast<sockaddr*>(&sa), &boy);
+    return "127.0.0.1:" + std::to_string(ntohs(sa.sin_port));
+}
+
+bool gecici(int hataNo) {
+    switch (hataNo) {
+        case EMFILE: case ENFILE: case ENOBUFS: case ENOMEM: case ECONNABORTED:
+        case ECONNRESET: case EAGAIN: case ETIMEDOUT: case EPROTO: case EPERM:
+        case ENETDOWN: case ENOPROTOOPT: case EHOSTDOWN: case EHOSTUNREACH:
+        case EOPNOTSUPP: case ENETUNREACH:
+#ifdef ENONET
+        case ENONET:
+#endif
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::chrono::milliseconds sonrakiBekleme(std::chrono::milliseconds simdiki) {
+    return simdiki == 0ms ? 5ms : std::min(simdiki * 2, std::chrono::milliseconds(1s));
+}
+
+// Each worker owns one io_context on one thread, so a connection never changes thread and
+// its task needs no strand.
+struct Sunucu::Isci {
+    asio::io_context baglam{1};
+    asio::executor_work_guard<asio::io_context::executor_type> is{baglam.get_executor()};
+    std::thread parcacik{[this] { baglam.run(); }};
+};
+
+Sunucu::Sunucu(const Yonlendirici& yonlendirici, std::chrono::milliseconds basSuresi,
+               unsigned isciSayisi)
+    : yonlendirici_(yonlendirici), basSuresi_(basSuresi) {
+    if (isciSayisi == 0) isciSayisi = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < isciSayisi; ++i) isciler_.push_back(std::make_unique<Isci>());
+}
+
+Sunucu::~Sunucu() {
+    durdur();
+    for (auto& isci : isciler_) {
+        isci->baglam.stop();
+        isci->parcacik.join();
+    }
+}
+
+void Sunucu::calistir(int dinleyici) {
+    dinleyici_ = dinleyici;
+    auto bekleme = 0ms;
+    for (std::size_t sira = 0;; ++sira) {
+        const int fd = kabulEt(dinleyici);
+        if (fd < 0) {
+            const int hataNo = errno;
+            if (hataNo == EINTR) continue;
+            if (!gecici(hataNo) || dinleyici_.load() < 0) return;
+            bekleme = sonrakiBekleme(bekleme);
+            std::this_thread::sleep_for(bekleme);
+            continue;
+        }
+        bekleme = 0ms;
+        const int bir = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &bir, sizeof bir);
+        Isci& isci = *isciler_[sira % isciler_.size()];
+        boost::system::error_code ec;
+        asio::ip::tcp::socket soket(isci.baglam);
+        soket.assign(asio::ip::tcp::v4(), fd, ec);
+        if (ec) {
+            ::close(fd);
+            continue;
+        }
+        asio::co_spawn(isci.baglam, baglantiSur(std::move(soket), yonlendirici_, basSuresi_),
+                       asio::detached);
+    }
+}
+
+void Sunucu::durdur() {
+    const int fd = dinleyici_.exchange(-1);
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);  // wakes the blocked accept
+    for (auto& isci : isciler_) isci->baglam.stop();
+}
+
+}  // namespace zarv

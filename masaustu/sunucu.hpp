@@ -1,0 +1,56 @@
+// The loopback listener and the HTTP server that serves on it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "yonlendirici.hpp"
+
+namespace boost::asio {
+class io_context;
+}
+
+namespace zarv {
+
+// A close-on-exec TCP listener on 127.0.0.1:port (0: any free port) with address reuse.
+// Returns the descriptor, or -1 with the failure described in `hata`.
+int dinle(int port, std::string& hata);
+
+// "127.0.0.1:PORT" of a listener.
+std::string dinleyiciAdresi(int dinleyici);
+
+class Sunucu {
+public:
+    Sunucu(const Yonlendirici& yonlendirici, std::chrono::milliseconds basSuresi,
+           unsigned isciSayisi = 0);
+    ~Sunucu();
+    Sunucu(const Sunucu&) = delete;
+    Sunucu& operator=(const Sunucu&) = delete;
+
+    // The accept loop: runs on the calling thread until an accept fails for good (or
+    // durdur()); temporary failures back off. Connections keep being served afterwards.
+    void calistir(int dinleyici);
+
+    // Ends the accept loop and every connection (tests; the host itself just exits).
+    void durdur();
+
+private:
+    struct Isci;
+    const Yonlendirici& yonlendirici_;
+    std::chrono::milliseconds basSuresi_;
+    std::vector<std::unique_ptr<Isci>> isciler_;
+    std::atomic<int> dinleyici_{-1};
+};
+
+// Whether an accept failure passes (descriptors or memory running out, a connection gone
+// before it was taken) rather than ending the loop.
+bool gecici(int hataNo);
+
+// The next back-off after a temporary failure: 5 ms, doubling to 1 s.
+std::chrono::milliseconds sonrakiBekleme(std::chrono::milliseconds simdiki);
+
+}  // namespace zarv

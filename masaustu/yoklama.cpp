@@ -1,0 +1,5 @@
+#include "yoklama.hpp"
+
+namespace zarv {
+bool calisiyor() { return false; }
+}  // namespace zarv

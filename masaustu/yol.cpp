@@ -1,0 +1,58 @@
+#include "yol.hpp"
+
+namespace zarv {
+
+std::string yolTemizle(std::string_view yol) {
+    if (yol.empty()) return ".";
+    const bool kokten = yol.front() == '/';
+    std::string out;
+    out.reserve(yol.size());
+    if (kokten) out += '/';
+    const std::size_t taban = out.size();  // ".." never climbs above this point
+    std::size_t geriSinir = taban;         // nor above a ".." kept in a relative path
+    std::size_t i = 0;
+    while (i < yol.size()) {
+        const std::size_t bolu = yol.find('/', i);
+        const std::string_view oge =
+            yol.substr(i, bolu == std::string_view::npos ? std::string_view::npos : bolu - i);
+        i = bolu == std::string_view::npos ? yol.size() : bolu + 1;
+        if (oge.empty() || oge == ".") continue;
+        if (oge == "..") {
+            if (out.size() > geriSinir) {
+                const std::size_t onceki = out.rfind('/');
+                out.resize(onceki == std::string::npos || onceki < taban ? taban : onceki);
+            } else if (!kokten) {
+                if (out.size() > taban) out += '/';
+                out += "..";
+                geriSinir = out.size();
+            }
+            continue;
+        }
+        if (out.size() > taban) out += '/';
+        out += oge;
+    }
+    if (out.empty()) return ".";
+    return out;
+}
+
+std::string istekYoluTemizle(std::string_view yol) {
+    if (yol.empty()) return "/";
+    std::string kokten;
+    if (yol.front() != '/') {
+        kokten = "/";
+        kokten += yol;
+        yol = kokten;
+    }
+    std::string temiz = yolTemizle(yol);
+    if (yol.back() == '/' && temiz != "/") temiz += '/';
+    return temiz;
+}
+
+std::string agacAdi(std::string_view istekYolu) {
+    std::string temiz = istekYoluTemizle(istekYolu);
+    if (temiz.size() > 1 && temiz.back() == '/') temiz.pop_back();
+    if (temiz == "/") return ".";
+    return temiz.substr(1);
+}
+
+}  // namespace zarv

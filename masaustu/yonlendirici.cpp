@@ -1,0 +1,87 @@
+#include "yonlendirici.hpp"
+
+#include <boost/url/parse.hpp>
+#include <boost/url/pct_string_view.hpp>
+
+#include "yol.hpp"
+
+namespace zarv {
+
+namespace urls = boost::urls;
+
+namespace {
+
+bool coz(std::string_view ham, std::string& cozulmus) {
+    auto pct = urls::make_pct_string_view(ham);
+    if (!pct) return false;
+    cozulmus.clear();
+    cozulmus.reserve(pct->decoded_size());
+    pct->decode({}, urls::string_token::assign_to(cozulmus));
+    return true;
+}
+
+void metinCevap(Cevap& cevap, http::status durum, std::string_view govde) {
+    cevap.result(durum);
+    cevap.set(http::field::content_type, "text/plain; charset=utf-8");
+    cevap.set("X-Content-Type-Options", "nosniff");
+    cevap.body().ekle(govde);
+}
+
+}  // namespace
+
+bool hedefCoz(std::string_view hedef, bool connectMi, Hedef& cozum) {
+    cozum = {};
+    if (hedef.empty()) return false;
+    if (hedef.front() != '/') {
+        if (connectMi) return true;  // authority-form: no path to route
+        auto mutlak = urls::parse_absolute_uri(hedef);
+        if (!mutlak) return false;
+        hedef = mutlak->encoded_resource();  // path and query of a proxy-style target
+        if (hedef.empty()) return true;
+    }
+    const std::size_t soru = hedef.find('?');
+    cozum.hamYol = std::string(hedef.substr(0, soru));
+    if (soru != std::string_view::npos) cozum.hamSorgu = std::string(hedef.substr(soru + 1));
+    return coz(cozum.hamYol, cozum.yol);
+}
+
+void Yonlendirici::ekle(std::string yol, Isleyici isleyici) {
+    rotalar_.push_back({std::move(yol), std::move(isleyici)});
+}
+
+void Yonlendirici::yonlendir(const http::request_header<>& bas, Cevap& cevap) const {
+    const bool connectMi = bas.method() == http::verb::connect;
+    Hedef hedef;
+    if (!hedefCoz(bas.target(), connectMi, hedef)) {
+        metinCevap(cevap, http::status::bad_request, "400 Bad Request\n");
+        cevap.keep_alive(false);
+        return;
+    }
+    if (!connectMi) {
+        // Checked on the raw path, so escaped dots pass and are resolved by the handlers.
+        const std::string temiz = istekYoluTemizle(hedef.hamYol);
+        if (temiz != hedef.hamYol) {
+            std::string konum = temiz;
+            if (!hedef.hamSorgu.empty()) konum += "?" + hedef.hamSorgu;
+            cevap.result(http::status::moved_permanently);
+            cevap.set(http::field::location, konum);
+            return;
+        }
+    }
+    const Istek istek{bas, hedef.yol, hedef.hamSorgu};
+    const Rota* secilen = nullptr;
+    for (const Rota& r : rotalar_) {
+        if (r.yol == hedef.yol) {
+            secilen = &r;
+            break;
+        }
+        if (r.yol == "/" && secilen == nullptr) secilen = &r;
+    }
+    if (secilen == nullptr) {
+        metinCevap(cevap, http::status::not_found, "404 page not found\n");
+        return;
+    }
+    secilen->isleyici(istek, cevap);
+}
+
+}  // namespace zarv

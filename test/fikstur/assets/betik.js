@@ -1,0 +1,1 @@
+window.ZARV_DENEME="çğış";
