@@ -1,5 +1,170 @@
 #include "yoklama.hpp"
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "nabiz.hpp"
+#include "sabitler.hpp"
+
 namespace zarv {
-bool calisiyor() { return false; }
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int EN_FAZLA_YONLENDIRME = 10;
+
+// Only the probe uses libcurl, on the main thread before any other thread exists. Plain HTTP
+// needs no TLS, so nothing global is set up beyond curl's own core.
+bool curlHazir() {
+    static std::once_flag bayrak;
+    static bool hazir = false;
+    std::call_once(bayrak, [] { hazir = curl_global_init(CURL_GLOBAL_NOTHING) == CURLE_OK; });
+    return hazir;
+}
+
+// The head of the answer being read.
+struct Bas {
+    long durum = 0;
+    std::optional<std::string> konum;  // the first Location header
+    bool tamam = false;                // a final (not 1xx) head was read to its end
+};
+
+std::string_view kirp(std::string_view metin) {
+    const auto bosluk = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!metin.empty() && bosluk(metin.front())) metin.remove_prefix(1);
+    while (!metin.empty() && bosluk(metin.back())) metin.remove_suffix(1);
+    return metin;
+}
+
+bool harfBuyuklugunuSaymadanEsit(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Called by curl once per head line. At the blank line that ends a final head the transfer
+// is stopped, so no byte of a body, however long, is ever waited for.
+std::size_t basSatiri(char* veri, std::size_t boyut, std::size_t adet, void* kullanici) {
+    Bas& bas = *static_cast<Bas*>(kullanici);
+    const std::size_t uzunluk = boyut * adet;
+    const std::string_view ham(veri, uzunluk);
+    if (ham == "\r\n" || ham == "\n") {
+        if (bas.durum < 200) return uzunluk;  // an interim 1xx head; the real one follows
+        bas.tamam = true;
+        return 0;
+    }
+    const std::string_view satir = kirp(ham);
+    if (satir.substr(0, 5) == "HTTP/") {
+        bas = Bas{};
+        const std::size_t bosluk = satir.find(' ');
+        const std::string_view kod = satir.substr(bosluk == satir.npos ? satir.size() : bosluk + 1);
+        const auto rakam = [](char c) { return c >= '0' && c <= '9'; };
+        if (kod.size() >= 3 && std::all_of(kod.begin(), kod.begin() + 3, rakam)) {
+            bas.durum = (kod[0] - '0') * 100 + (kod[1] - '0') * 10 + (kod[2] - '0');
+        }
+        return uzunluk;
+    }
+    const std::size_t iki = satir.find(':');
+    if (!bas.konum && iki != satir.npos &&
+        harfBuyuklugunuSaymadanEsit(satir.substr(0, iki), "Location")) {
+        bas.konum = std::string(kirp(satir.substr(iki + 1)));
+    }
+    return uzunluk;
+}
+
+// A body byte means the head was not caught; refuse it rather than read on.
+std::size_t govde(char*, std::size_t, std::size_t, void*) { return 0; }
+
+bool yonlendirmeMi(const Bas& bas) {
+    const bool kod = bas.durum == 301 || bas.durum == 302 || bas.durum == 303 || bas.durum == 307 ||
+                     bas.durum == 308;
+    return kod && bas.konum && !bas.konum->empty();
+}
+
+bool geriDonusMu(CURLU* adres) {
+    char* ham = nullptr;
+    if (curl_url_get(adres, CURLUPART_HOST, &ham, 0) != CURLUE_OK) return false;
+    std::string ad(ham);
+    curl_free(ham);
+    std::transform(ad.begin(), ad.end(), ad.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ad == "localhost") return true;
+    if (ad.size() > 2 && ad.front() == '[' && ad.back() == ']') ad = ad.substr(1, ad.size() - 2);
+    in_addr v4{};
+    if (inet_pton(AF_INET, ad.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, ad.c_str(), &v6) != 1) return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
+bool ayarla(CURL* istek, Bas& bas) {
+    return curl_easy_setopt(istek, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+           curl_easy_setopt(istek, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
+           curl_easy_setopt(istek, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+           curl_easy_setopt(istek, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+           curl_easy_setopt(istek, CURLOPT_HEADERFUNCTION, basSatiri) == CURLE_OK &&
+           curl_easy_setopt(istek, CURLOPT_HEADERDATA, &bas) == CURLE_OK &&
+           curl_easy_setopt(istek, CURLOPT_WRITEFUNCTION, govde) == CURLE_OK;
+}
+
+// One GET within `kalan`; true when a final head arrived whole, left in `bas`.
+bool basiAl(CURL* istek, CURLU* adres, milliseconds kalan, Bas& bas) {
+    char* ham = nullptr;
+    if (curl_url_get(adres, CURLUPART_URL, &ham, 0) != CURLUE_OK) return false;
+    const std::unique_ptr<char, decltype(&curl_free)> url(ham, curl_free);
+    // An empty proxy switches off the environment's proxy variables, NO_PROXY included, for
+    // loopback; any other host keeps curl's default reading of them.
+    const char* vekil = geriDonusMu(adres) ? "" : nullptr;
+    bas = Bas{};
+    if (curl_easy_setopt(istek, CURLOPT_URL, url.get()) != CURLE_OK ||
+        curl_easy_setopt(istek, CURLOPT_TIMEOUT_MS, static_cast<long>(kalan.count())) != CURLE_OK ||
+        curl_easy_setopt(istek, CURLOPT_PROXY, vekil) != CURLE_OK) {
+        return false;
+    }
+    curl_easy_perform(istek);  // ends in a write error when the head is caught: expected
+    return bas.tamam;
+}
+
+}  // namespace
+
+bool nabizYanitliyor(const std::string& url, milliseconds sure) {
+    const auto son = std::chrono::steady_clock::now() + sure;
+    if (!curlHazir()) return false;
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> istek(curl_easy_init(),
+                                                                    curl_easy_cleanup);
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> adres(curl_url(), curl_url_cleanup);
+    Bas bas;
+    if (!istek || !adres || !ayarla(istek.get(), bas) ||
+        curl_url_set(adres.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    // Redirects are followed here, not by curl, which would read a redirect's whole body.
+    // One deadline covers every hop.
+    for (int yonlendirme = 0;; ++yonlendirme) {
+        const auto kalan = std::chrono::ceil<milliseconds>(son - std::chrono::steady_clock::now());
+        if (kalan.count() <= 0 || !basiAl(istek.get(), adres.get(), kalan, bas)) return false;
+        if (!yonlendirmeMi(bas)) return bas.durum == 204;
+        if (yonlendirme == EN_FAZLA_YONLENDIRME) return false;
+        // Resolved against the current address, the way curl resolves its own redirects.
+        if (curl_url_set(adres.get(), CURLUPART_URL, bas.konum->c_str(),
+                         CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+            return false;
+        }
+    }
+}
+
+bool calisiyor() {
+    return nabizYanitliyor(
+        "http://127.0.0.1:" + std::to_string(SABIT_PORT) + std::string(NABIZ_YOLU), YOKLAMA_SURESI);
+}
+
 }  // namespace zarv

@@ -1,0 +1,38 @@
+#include "onkosul.hpp"
+
+namespace zarv {
+
+namespace {
+
+std::string_view kirp(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+OnkosulKarari onkosulDegerlendir(http::verb yontem, std::string_view ifMatch,
+                                 std::string_view ifNoneMatch) {
+    ifMatch = kirp(ifMatch);
+    if (!ifMatch.empty() && ifMatch != "*") return OnkosulKarari::basarisiz;
+    if (kirp(ifNoneMatch) == "*") {
+        const bool okuma = yontem == http::verb::get || yontem == http::verb::head;
+        return okuma ? OnkosulKarari::degismedi : OnkosulKarari::basarisiz;
+    }
+    return OnkosulKarari::devam;
+}
+
+bool aralikKosuluTutar(std::string_view ifRange) { return kirp(ifRange).empty(); }
+
+std::string alanDegeri(const http::request_header<>& bas, http::field alan) {
+    std::string deger;
+    const auto [ilk, son] = bas.equal_range(alan);
+    for (auto it = ilk; it != son; ++it) {
+        if (!deger.empty()) deger += ", ";
+        deger += it->value();
+    }
+    return deger;
+}
+
+}  // namespace zarv
