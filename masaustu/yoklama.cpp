@@ -1,7 +1,6 @@
 #include "yoklama.hpp"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "curl_yukle.hpp"
 #include "nabiz.hpp"
 #include "sabitler.hpp"
 
@@ -20,15 +20,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int EN_FAZLA_YONLENDIRME = 10;
-
-// Only the probe uses libcurl, on the main thread before any other thread exists. Plain HTTP
-// needs no TLS, so nothing global is set up beyond curl's own core.
-bool curlHazir() {
-    static std::once_flag bayrak;
-    static bool hazir = false;
-    std::call_once(bayrak, [] { hazir = curl_global_init(CURL_GLOBAL_NOTHING) == CURLE_OK; });
-    return hazir;
-}
 
 // The head of the answer being read.
 struct Bas {
@@ -90,13 +81,13 @@ bool yonlendirmeMi(const Bas& bas) {
     return kod && bas.konum && !bas.konum->empty();
 }
 
-bool geriDonusMu(CURLU* adres) {
+bool geriDonusMu(const CurlIslevleri& c, CURLU* adres) {
     char* ham = nullptr;
-    if (curl_url_get(adres, CURLUPART_HOST, &ham, 0) != CURLUE_OK) return false;
+    if (c.url_get(adres, CURLUPART_HOST, &ham, 0) != CURLUE_OK) return false;
     std::string ad(ham);
-    curl_free(ham);
+    c.free(ham);
     std::transform(ad.begin(), ad.end(), ad.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                   [](unsigned char h) { return static_cast<char>(std::tolower(h)); });
     if (ad == "localhost") return true;
     if (ad.size() > 2 && ad.front() == '[' && ad.back() == ']') ad = ad.substr(1, ad.size() - 2);
     in_addr v4{};
@@ -106,31 +97,31 @@ bool geriDonusMu(CURLU* adres) {
     return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
-bool ayarla(CURL* istek, Bas& bas) {
-    return curl_easy_setopt(istek, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-           curl_easy_setopt(istek, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
-           curl_easy_setopt(istek, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
-           curl_easy_setopt(istek, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-           curl_easy_setopt(istek, CURLOPT_HEADERFUNCTION, basSatiri) == CURLE_OK &&
-           curl_easy_setopt(istek, CURLOPT_HEADERDATA, &bas) == CURLE_OK &&
-           curl_easy_setopt(istek, CURLOPT_WRITEFUNCTION, govde) == CURLE_OK;
+bool ayarla(const CurlIslevleri& c, CURL* istek, Bas& bas) {
+    return c.easy_setopt(istek, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+           c.easy_setopt(istek, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
+           c.easy_setopt(istek, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+           c.easy_setopt(istek, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+           c.easy_setopt(istek, CURLOPT_HEADERFUNCTION, basSatiri) == CURLE_OK &&
+           c.easy_setopt(istek, CURLOPT_HEADERDATA, &bas) == CURLE_OK &&
+           c.easy_setopt(istek, CURLOPT_WRITEFUNCTION, govde) == CURLE_OK;
 }
 
 // One GET within `kalan`; true when a final head arrived whole, left in `bas`.
-bool basiAl(CURL* istek, CURLU* adres, milliseconds kalan, Bas& bas) {
+bool basiAl(const CurlIslevleri& c, CURL* istek, CURLU* adres, milliseconds kalan, Bas& bas) {
     char* ham = nullptr;
-    if (curl_url_get(adres, CURLUPART_URL, &ham, 0) != CURLUE_OK) return false;
-    const std::unique_ptr<char, decltype(&curl_free)> url(ham, curl_free);
+    if (c.url_get(adres, CURLUPART_URL, &ham, 0) != CURLUE_OK) return false;
+    const std::unique_ptr<char, decltype(c.free)> url(ham, c.free);
     // An empty proxy switches off the environment's proxy variables, NO_PROXY included, for
     // loopback; any other host keeps curl's default reading of them.
-    const char* vekil = geriDonusMu(adres) ? "" : nullptr;
+    const char* vekil = geriDonusMu(c, adres) ? "" : nullptr;
     bas = Bas{};
-    if (curl_easy_setopt(istek, CURLOPT_URL, url.get()) != CURLE_OK ||
-        curl_easy_setopt(istek, CURLOPT_TIMEOUT_MS, static_cast<long>(kalan.count())) != CURLE_OK ||
-        curl_easy_setopt(istek, CURLOPT_PROXY, vekil) != CURLE_OK) {
+    if (c.easy_setopt(istek, CURLOPT_URL, url.get()) != CURLE_OK ||
+        c.easy_setopt(istek, CURLOPT_TIMEOUT_MS, static_cast<long>(kalan.count())) != CURLE_OK ||
+        c.easy_setopt(istek, CURLOPT_PROXY, vekil) != CURLE_OK) {
         return false;
     }
-    curl_easy_perform(istek);  // ends in a write error when the head is caught: expected
+    c.easy_perform(istek);  // ends in a write error when the head is caught: expected
     return bas.tamam;
 }
 
@@ -138,25 +129,26 @@ bool basiAl(CURL* istek, CURLU* adres, milliseconds kalan, Bas& bas) {
 
 bool nabizYanitliyor(const std::string& url, milliseconds sure) {
     const auto son = std::chrono::steady_clock::now() + sure;
-    if (!curlHazir()) return false;
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> istek(curl_easy_init(),
-                                                                    curl_easy_cleanup);
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> adres(curl_url(), curl_url_cleanup);
+    const CurlIslevleri* yuklu = curlYukle();
+    if (yuklu == nullptr) return false;
+    const CurlIslevleri& c = *yuklu;
+    const std::unique_ptr<CURL, decltype(c.easy_cleanup)> istek(c.easy_init(), c.easy_cleanup);
+    const std::unique_ptr<CURLU, decltype(c.url_cleanup)> adres(c.url(), c.url_cleanup);
     Bas bas;
-    if (!istek || !adres || !ayarla(istek.get(), bas) ||
-        curl_url_set(adres.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    if (!istek || !adres || !ayarla(c, istek.get(), bas) ||
+        c.url_set(adres.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return false;
     }
     // Redirects are followed here, not by curl, which would read a redirect's whole body.
     // One deadline covers every hop.
     for (int yonlendirme = 0;; ++yonlendirme) {
         const auto kalan = std::chrono::ceil<milliseconds>(son - std::chrono::steady_clock::now());
-        if (kalan.count() <= 0 || !basiAl(istek.get(), adres.get(), kalan, bas)) return false;
+        if (kalan.count() <= 0 || !basiAl(c, istek.get(), adres.get(), kalan, bas)) return false;
         if (!yonlendirmeMi(bas)) return bas.durum == 204;
         if (yonlendirme == EN_FAZLA_YONLENDIRME) return false;
         // Resolved against the current address, the way curl resolves its own redirects.
-        if (curl_url_set(adres.get(), CURLUPART_URL, bas.konum->c_str(),
-                         CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+        if (c.url_set(adres.get(), CURLUPART_URL, bas.konum->c_str(),
+                      CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {
             return false;
         }
     }

@@ -141,6 +141,8 @@ std::optional<Yanit> YanitOkuyucu::oku(bool headYaniti) {
     http::response_parser<http::string_body> ayristirici;
     ayristirici.body_limit(boost::none);
     ayristirici.skip(headYaniti);
+    // Bounded whatever answers: a peer that streams without end must not hold the test.
+    const auto son = std::chrono::steady_clock::now() + 15s;
     for (;;) {
         if (!artan_.empty()) {
             boost::beast::error_code ec;
@@ -159,8 +161,11 @@ std::optional<Yanit> YanitOkuyucu::oku(bool headYaniti) {
             if (n > 0) continue;
         }
         char tampon[16384];
+        const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(
+            son - std::chrono::steady_clock::now());
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0) return std::nullopt;
+        if (kalan <= 0ms || ::poll(&p, 1, static_cast<int>(kalan.count())) <= 0)
+            return std::nullopt;
         const ssize_t n = ::recv(fd_, tampon, sizeof tampon, 0);
         if (n <= 0) {
             boost::beast::error_code ec;
