@@ -40,14 +40,18 @@ bool calistirilabilirMi(const std::string& yol) {
 // Standard streams on the null device, nothing else open in the child.
 class DosyaEylemleri {
 public:
+    // Inherited descriptors are closed first, so opening the null device finds a free slot
+    // even when the host has run out of descriptors (a start that failed for that reason
+    // still gets its alert).
     DosyaEylemleri() : kuruldu_(posix_spawn_file_actions_init(&eylemler_) == 0) {
-        hazir_ = kuruldu_ &&
-                 posix_spawn_file_actions_addopen(&eylemler_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-                 posix_spawn_file_actions_addopen(&eylemler_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-                 posix_spawn_file_actions_adddup2(&eylemler_, 1, 2) == 0;
+        hazir_ = kuruldu_;
 #ifdef ZARV_KAPATMA_EYLEMI
         hazir_ = hazir_ && posix_spawn_file_actions_addclosefrom_np(&eylemler_, 3) == 0;
 #endif
+        hazir_ = hazir_ &&
+                 posix_spawn_file_actions_addopen(&eylemler_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+                 posix_spawn_file_actions_addopen(&eylemler_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+                 posix_spawn_file_actions_adddup2(&eylemler_, 1, 2) == 0;
     }
     ~DosyaEylemleri() {
         if (kuruldu_) posix_spawn_file_actions_destroy(&eylemler_);

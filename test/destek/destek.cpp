@@ -69,17 +69,23 @@ std::vector<std::string> Ev::ortam() const {
     return {"HOME=" + dizin.yol().string(), "PATH=" + bin().string()};
 }
 
-pid_t baslat(const std::string& program, const std::vector<std::string>& ortam) {
+pid_t baslat(const std::string& program, const std::vector<std::string>& ortam,
+             const std::vector<std::string>& onArgumanlar) {
     std::vector<char*> envp;
     for (const auto& o : ortam) envp.push_back(const_cast<char*>(o.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> argv;
+    for (const auto& a : onArgumanlar) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(nullptr);
+    const std::string& calisan = onArgumanlar.empty() ? program : onArgumanlar.front();
     posix_spawn_file_actions_t eylemler;
     posix_spawn_file_actions_init(&eylemler);
     posix_spawn_file_actions_addopen(&eylemler, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&eylemler, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int hata = posix_spawn(&pid, program.c_str(), &eylemler, nullptr, argv, envp.data());
+    const int hata =
+        posix_spawn(&pid, calisan.c_str(), &eylemler, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&eylemler);
     if (hata != 0) ADD_FAILURE() << "cannot start " << program;
     return hata == 0 ? pid : -1;

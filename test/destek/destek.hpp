@@ -40,8 +40,10 @@ struct Ev {
     std::vector<std::string> ortam() const;                     // HOME=..., PATH=...
 };
 
-// Starts `program` with exactly the given environment, output to /dev/null.
-pid_t baslat(const std::string& program, const std::vector<std::string>& ortam);
+// Starts `program` with exactly the given environment, output to /dev/null; `onArgumanlar`
+// run it through another program first (for example unshare).
+pid_t baslat(const std::string& program, const std::vector<std::string>& ortam,
+             const std::vector<std::string>& onArgumanlar = {});
 // Waits for the exit status, at most `sure`; nothing when it is still running.
 std::optional<int> bekle(pid_t pid, std::chrono::milliseconds sure);
 void oldur(pid_t pid);
