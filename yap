@@ -37,9 +37,13 @@ derleme_araclari() {
 test_araclari() {
   case "$(uname -s)" in
     Darwin) ;;
-    *) debian_kur clang libclang-rt-14-dev xvfb chromium imagemagick x11-utils nodejs npm curl ;;
+    *) debian_kur clang libclang-rt-14-dev xvfb chromium imagemagick x11-utils nodejs curl
+       # A Node.js that brings its own npm conflicts with Debian's package of it.
+       command -v npm >/dev/null || debian_kur npm ;;
   esac
-  if [ -f test/tarayici/package-lock.json ] && [ ! -d test/tarayici/node_modules ]; then
+  local kilit=test/tarayici/package-lock.json
+  if [ -f $kilit ] && { [ ! -d test/tarayici/node_modules ] ||
+       [ $kilit -nt test/tarayici/node_modules/.package-lock.json ]; }; then
     (cd test/tarayici && npm ci --no-audit --no-fund --silent)
   fi
 }

@@ -1,5 +1,5 @@
 // The real executable through its whole life, in the short-timing build: head start 2 s,
-// idle limit 3 s, watchdog every 250 ms, request-head limit 1.5 s, fixed port 47111.
+// idle limit 8 s, watchdog every 250 ms, request-head limit 1.5 s, fixed port 47111.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -58,30 +58,30 @@ TEST(Yasam, SabitPortuAlirVePencereyiAcar) {
 
 TEST(Yasam, NabizYoksaBasAvansiVeBostaSinirindanSonraBiter) {
     Host host;
-    const auto durum = bekle(host.pid, 10s);
+    const auto durum = bekle(host.pid, 15s);
     ASSERT_TRUE(durum.has_value());
     EXPECT_EQ(*durum, 0);
     host.pid = -1;
-    // More than 2 + 3 whole seconds past the start-up second, at a watchdog check.
-    EXPECT_GT(host.gecen(), 4.0);
-    EXPECT_LT(host.gecen(), 7.5);
+    // More than 2 + 8 whole seconds past the start-up second, at a watchdog check.
+    EXPECT_GT(host.gecen(), 9.0);
+    EXPECT_LT(host.gecen(), 12.5);
 }
 
 TEST(Yasam, NabizlarAyaktaTutarSonraBiter) {
     Host host;
     ASSERT_TRUE(nabizBekle(KISA_PORT, 3s));
-    while (host.gecen() < 9.0) {  // well past head start plus idle limit
+    while (host.gecen() < 14.0) {  // well past head start plus idle limit
         ASSERT_TRUE(iste(KISA_PORT, "/__nabiz").has_value());
         ASSERT_FALSE(bekle(host.pid, 500ms).has_value()) << "ended while heartbeats came";
     }
     const auto son = std::chrono::steady_clock::now();
-    const auto durum = bekle(host.pid, 8s);
+    const auto durum = bekle(host.pid, 14s);
     ASSERT_TRUE(durum.has_value());
     EXPECT_EQ(*durum, 0);
     host.pid = -1;
     const double sonra = std::chrono::duration<double>(std::chrono::steady_clock::now() - son).count();
-    EXPECT_GT(sonra, 2.0);  // idle limit 3 s, counted in whole seconds
-    EXPECT_LT(sonra, 5.5);
+    EXPECT_GT(sonra, 7.0);  // idle limit 8 s, counted in whole seconds
+    EXPECT_LT(sonra, 10.5);
 }
 
 TEST(Yasam, YabanciDinleyiciVarkenBosPortta) {
