@@ -76,10 +76,11 @@ asio::awaitable<void> baglantiSur(asio::ip::tcp::socket soket, const Yonlendiric
     beast::flat_buffer tampon;
     for (bool ilk = true;; ilk = false) {
         if (!ilk && tampon.size() == 0) {
-            // An idle keep-alive connection waits without limit for its next request.
-            auto [ec, n] = co_await akis.async_read_some(tampon.prepare(4096), BEKLE);
+            // An idle keep-alive connection waits without limit for its next request, holding
+            // no buffer meanwhile: thousands of them cost little.
+            tampon.shrink_to_fit();
+            auto [ec] = co_await akis.socket().async_wait(asio::socket_base::wait_read, BEKLE);
             if (ec) co_return;
-            tampon.commit(n);
         }
         http::request_parser<http::buffer_body> ayristirici;
         ayristirici.body_limit(boost::none);
