@@ -11,19 +11,8 @@ using namespace zarv::deneme;
 
 namespace {
 
-constexpr int KISA_PORT = 47111;
-
-class BozukIstek : public ::testing::Test {
+class BozukIstek : public KisaHostTesti {
 protected:
-    static void SetUpTestSuite() {
-        ev_ = new Ev;
-        pid_ = baslat(ortamDegiskeni("ZARV_IKILI_KISA"), ev_->ortam());
-        ASSERT_TRUE(nabizBekle(KISA_PORT, 3s));
-    }
-    static void TearDownTestSuite() {
-        oldur(pid_);
-        delete ev_;
-    }
     void TearDown() override {
         // Whatever the test sent, the host still serves.
         const auto y = iste(KISA_PORT, "/__nabiz");
@@ -37,14 +26,12 @@ protected:
         ::close(fd);
         return y;
     }
-    static inline Ev* ev_ = nullptr;
-    static inline pid_t pid_ = -1;
 };
 
 TEST_F(BozukIstek, HamIstekTablosu) {
     struct Durum {
         std::string ham;
-        unsigned durum;  // 0: closed without an answer is acceptable
+        unsigned durum;
     };
     const std::vector<Durum> durumlar = {
         {"GARBAGE\r\n\r\n", 400},

@@ -16,7 +16,6 @@ using namespace zarv::deneme;
 
 namespace {
 
-constexpr int KISA_PORT = 47111;
 const std::string SABIT_ADRES = "--app=http://127.0.0.1:47111/index.html";
 
 double saniye(std::chrono::steady_clock::time_point t0) {

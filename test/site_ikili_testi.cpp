@@ -8,23 +8,9 @@ using namespace zarv::deneme;
 
 namespace {
 
-constexpr int KISA_PORT = 47111;
 constexpr std::string_view BETIK_BASI = "<script>(function(){function n(){";
 
-class SiteIkili : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ev_ = new Ev;
-        pid_ = baslat(ortamDegiskeni("ZARV_IKILI_KISA"), ev_->ortam());
-        ASSERT_TRUE(nabizBekle(KISA_PORT, 3s));
-    }
-    static void TearDownTestSuite() {
-        oldur(pid_);
-        delete ev_;
-    }
-    static inline Ev* ev_ = nullptr;
-    static inline pid_t pid_ = -1;
-};
+class SiteIkili : public KisaHostTesti {};
 
 std::string kaynakDosyasi(const std::string& ad) {
     return dosyaOku(ortamDegiskeni("ZARV_KAYNAK") + "/site/" + ad);

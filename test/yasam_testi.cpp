@@ -13,8 +13,6 @@ using namespace zarv::deneme;
 
 namespace {
 
-constexpr int KISA_PORT = 47111;
-
 struct Host {
     Ev ev;
     pid_t pid = -1;

@@ -206,4 +206,17 @@ bool nabizBekle(int port, std::chrono::milliseconds sure) {
     return false;
 }
 
+void KisaHostTesti::SetUpTestSuite() {
+    ev_ = new Ev;
+    ev_->sahteProgram("chromium");
+    pid_ = baslat(ortamDegiskeni("ZARV_IKILI_KISA"), ev_->ortam());
+    ASSERT_TRUE(nabizBekle(KISA_PORT, 3s));
+}
+
+void KisaHostTesti::TearDownTestSuite() {
+    oldur(pid_);
+    delete ev_;
+    ev_ = nullptr;
+}
+
 }  // namespace zarv::deneme

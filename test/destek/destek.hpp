@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <filesystem>
@@ -74,6 +76,18 @@ public:
 private:
     int fd_;
     std::string artan_;
+};
+
+// The short-timing build's own fixed port.
+inline constexpr int KISA_PORT = 47111;
+
+// One short-timing host, started with a fake browser, for a whole test suite.
+class KisaHostTesti : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static inline Ev* ev_ = nullptr;
+    static inline pid_t pid_ = -1;
 };
 
 }  // namespace zarv::deneme
