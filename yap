@@ -64,6 +64,10 @@ case "$komut" in
   test)
     derleme_araclari
     test_araclari
+    # Sanitizer builds and the short fuzz runs first, the shipped build's suites last; one
+    # after another, since they share the short build's fixed port and locks hold per run.
+    test/dayaniklilik/temizleyici.sh "$(dirname "$DERLEME")"
+    test/dayaniklilik/fuzz.sh "$(dirname "$DERLEME")/build-fuzz"
     derle "$DERLEME" -DCMAKE_BUILD_TYPE=Release -DZARV_WERROR=ON
     ctest --test-dir "$DERLEME" --output-on-failure -j "$ISLEMCI"
     ;;

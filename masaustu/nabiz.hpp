@@ -24,10 +24,12 @@ void nabizIsle(const Istek& istek, Cevap& cevap);
 
 inline constexpr std::string_view NABIZ_YOLU = "/__nabiz";
 
-inline constexpr std::string_view NABIZ_BETIGI =
+// One object for the whole program (an inline array), so every page points at the same bytes.
+inline constexpr char NABIZ_BETIGI_METNI[] =
     "<script>(function(){function n(){try{fetch(\"/__nabiz\",{cache:\"no-store\"})"
     ".catch(function(){})}catch(e){}}n();setInterval(n,5000);"
     "document.addEventListener(\"visibilitychange\",n)})();</script>";
+inline constexpr std::string_view NABIZ_BETIGI{NABIZ_BETIGI_METNI, sizeof NABIZ_BETIGI_METNI - 1};
 static_assert(NABIZ_BETIGI.size() == 190);
 
 // The watchdog's rule: end once the clock is more than `sinir` seconds past `sonNabiz`.

@@ -1,0 +1,60 @@
+// What the fuzz targets share: the router assembled over the built-in tree the way the entry
+// assembles it, an answer's body as bytes, and a check that stops the run when it fails.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "agac.hpp"
+#include "cevap.hpp"
+#include "dosya_isleyici.hpp"
+#include "gomulu.hpp"
+#include "nabiz.hpp"
+#include "site_isleyici.hpp"
+#include "yonlendirici.hpp"
+
+namespace zarv::fuzz {
+
+// An abort, not an exception: libFuzzer keeps the input that failed.
+#define ZORUNLU(kosul)                                                                   \
+    do {                                                                                 \
+        if (!(kosul)) {                                                                  \
+            std::fprintf(stderr, "%s:%d: does not hold: %s\n", __FILE__, __LINE__, #kosul); \
+            std::abort();                                                                \
+        }                                                                                \
+    } while (0)
+
+struct Kurulum {
+    SiteAgaci agac;
+    DosyaIsleyici dosyalar{agac};
+    Yonlendirici yonlendirici;
+    std::size_t enBuyukDosya = 0;
+
+    Kurulum() {
+        ZORUNLU(SiteAgaci::ac("site", agac) == AgacHatasi::yok);
+        yonlendirici.ekle(std::string(NABIZ_YOLU), nabizIsle);
+        yonlendirici.ekle("/", SiteIsleyici(agac, dosyalar));
+        for (std::size_t i = 0; i < GOMULU_SAYI; ++i) {
+            const GomuluGirdi& g = GOMULU_GIRDILER[i];
+            if (g.bas != nullptr)
+                enBuyukDosya = std::max(enBuyukDosya, static_cast<std::size_t>(g.son - g.bas));
+        }
+    }
+};
+
+inline const Kurulum& kurulum() {
+    static const Kurulum k;
+    return k;
+}
+
+inline std::string govdeMetni(const Cevap& cevap) {
+    const auto& g = cevap.body();
+    std::string metin;
+    for (const auto& p : g.parcalar)
+        metin.append(p.veri ? p.veri : g.sahip.data() + p.ofset, p.uzunluk);
+    return metin;
+}
+
+}  // namespace zarv::fuzz
