@@ -485,7 +485,7 @@ def main():
 
 def nabiz_betigi(hpp):
     metin = open(hpp, encoding="utf-8").read()
-    m = re.search(r"NABIZ_BETIGI\s*=\s*((?:\s*\"(?:[^\"\\]|\\.)*\")+)\s*;", metin)
+    m = re.search(r"NABIZ_BETIGI_METNI\[\]\s*=\s*((?:\s*\"(?:[^\"\\]|\\.)*\")+)\s*;", metin)
     if not m:
         sys.exit("olcum: NABIZ_BETIGI not found in " + hpp)
     parcalar = re.findall(r"\"((?:[^\"\\]|\\.)*)\"", m.group(1))

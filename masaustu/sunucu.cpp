@@ -105,28 +105,42 @@ struct Sunucu::Isci {
 
 Sunucu::Sunucu(const Yonlendirici& yonlendirici, std::chrono::milliseconds basSuresi,
                unsigned isciSayisi)
-    : yonlendirici_(yonlendirici), basSuresi_(basSuresi) {
-    if (isciSayisi == 0) isciSayisi = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < isciSayisi; ++i) isciler_.push_back(std::make_unique<Isci>());
+    : yonlendirici_(yonlendirici),
+      basSuresi_(basSuresi),
+      isciSayisi_(isciSayisi != 0 ? isciSayisi
+                                  : std::max(1u, std::thread::hardware_concurrency())) {
+    isciler_.reserve(isciSayisi_);
 }
 
 Sunucu::~Sunucu() {
-    durdur();
     for (auto& isci : isciler_) {
         isci->baglam.stop();
         isci->parcacik.join();
     }
 }
 
+// Workers start with the connections that need them, so the first request of a launch
+// waits for one thread, not for all. One that can't be made now (no descriptor or thread
+// to spare) is tried again with a later connection; the ones there serve meanwhile.
+Sunucu::Isci* Sunucu::isciSec(std::size_t sira) {
+    if (isciler_.size() < isciSayisi_ && sira % isciSayisi_ >= isciler_.size()) {
+        try {
+            isciler_.push_back(std::make_unique<Isci>());
+        } catch (const std::exception&) {
+        }
+    }
+    if (isciler_.empty()) return nullptr;
+    return isciler_[sira % isciSayisi_ % isciler_.size()].get();
+}
+
 void Sunucu::calistir(int dinleyici) {
-    dinleyici_ = dinleyici;
     auto bekleme = 0ms;
     for (std::size_t sira = 0;; ++sira) {
         const int fd = kabulEt(dinleyici);
         if (fd < 0) {
             const int hataNo = errno;
             if (hataNo == EINTR) continue;
-            if (!gecici(hataNo) || dinleyici_.load() < 0) return;
+            if (!gecici(hataNo)) return;
             bekleme = sonrakiBekleme(bekleme);
             std::this_thread::sleep_for(bekleme);
             continue;
@@ -134,23 +148,21 @@ void Sunucu::calistir(int dinleyici) {
         bekleme = 0ms;
         const int bir = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &bir, sizeof bir);
-        Isci& isci = *isciler_[sira % isciler_.size()];
+        Isci* isci = isciSec(sira);
+        if (isci == nullptr) {
+            ::close(fd);
+            continue;
+        }
         boost::system::error_code ec;
-        asio::ip::tcp::socket soket(isci.baglam);
+        asio::ip::tcp::socket soket(isci->baglam);
         soket.assign(asio::ip::tcp::v4(), fd, ec);
         if (ec) {
             ::close(fd);
             continue;
         }
-        asio::co_spawn(isci.baglam, baglantiSur(std::move(soket), yonlendirici_, basSuresi_),
+        asio::co_spawn(isci->baglam, baglantiSur(std::move(soket), yonlendirici_, basSuresi_),
                        asio::detached);
     }
-}
-
-void Sunucu::durdur() {
-    const int fd = dinleyici_.exchange(-1);
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);  // wakes the blocked accept
-    for (auto& isci : isciler_) isci->baglam.stop();
 }
 
 }  // namespace zarv

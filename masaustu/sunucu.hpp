@@ -1,7 +1,6 @@
 // The loopback listener and the HTTP server that serves on it.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -31,19 +30,17 @@ public:
     Sunucu(const Sunucu&) = delete;
     Sunucu& operator=(const Sunucu&) = delete;
 
-    // The accept loop: runs on the calling thread until an accept fails for good (or
-    // durdur()); temporary failures back off. Connections keep being served afterwards.
+    // The accept loop: runs on the calling thread until an accept fails for good; temporary
+    // failures back off. Connections keep being served afterwards.
     void calistir(int dinleyici);
-
-    // Ends the accept loop and every connection (tests; the host itself just exits).
-    void durdur();
 
 private:
     struct Isci;
+    Isci* isciSec(std::size_t sira);
     const Yonlendirici& yonlendirici_;
     std::chrono::milliseconds basSuresi_;
-    std::vector<std::unique_ptr<Isci>> isciler_;
-    std::atomic<int> dinleyici_{-1};
+    unsigned isciSayisi_;
+    std::vector<std::unique_ptr<Isci>> isciler_;  // grown by the accept loop alone
 };
 
 // Whether an accept failure passes (descriptors or memory running out, a connection gone
