@@ -67,7 +67,8 @@ case "$komut" in
     # Sanitizer builds and the short fuzz runs first, the shipped build's suites last; one
     # after another, since they share the short build's fixed port and locks hold per run.
     test/dayaniklilik/temizleyici.sh "$(dirname "$DERLEME")"
-    test/dayaniklilik/fuzz.sh "$(dirname "$DERLEME")/build-fuzz"
+    # libFuzzer comes with Debian's clang; Apple's clang has none.
+    [ "$(uname -s)" = Darwin ] || test/dayaniklilik/fuzz.sh "$(dirname "$DERLEME")/build-fuzz"
     derle "$DERLEME" -DCMAKE_BUILD_TYPE=Release -DZARV_WERROR=ON
     ctest --test-dir "$DERLEME" --output-on-failure -j "$ISLEMCI"
     ;;
