@@ -33,7 +33,7 @@ bool sayiOku(std::string_view s, std::uint64_t& n) {
 
 enum class Oge { gecersiz, disarida, tamam };
 
-// One range-spec: "first-last", "first-" or "-suffix" (RFC 9110 section 14.1.1).
+// One range: "first-last", "first-" or "-suffix" (RFC 9110 section 14.1.1).
 // `boyut` is never 0 here.
 Oge ogeCoz(std::string_view oge, std::uint64_t boyut, Aralik& aralik) {
     const std::size_t tire = oge.find('-');

@@ -13,6 +13,7 @@
 #include "agac.hpp"
 #include "aralik.hpp"
 #include "cevap.hpp"
+#include "destek/govde.hpp"
 #include "nabiz.hpp"
 
 namespace zarv::test {
@@ -44,13 +45,7 @@ inline std::string siniriKoy(std::string metin) {
     return metin;
 }
 
-inline std::string govdeMetni(const Cevap& cevap) {
-    const auto& g = cevap.body();
-    std::string metin;
-    for (const auto& p : g.parcalar)
-        metin.append(p.veri ? p.veri : g.sahip.data() + p.ofset, p.uzunluk);
-    return metin;
-}
+using deneme::govdeMetni;
 
 // Also used while the tables are built, before any test runs: no assertions here.
 inline SiteAgaci siteAgaci(std::string_view kok = "site") {

@@ -9,6 +9,7 @@
 
 #include "agac.hpp"
 #include "cevap.hpp"
+#include "../destek/govde.hpp"
 #include "dosya_isleyici.hpp"
 #include "gomulu.hpp"
 #include "nabiz.hpp"
@@ -49,12 +50,6 @@ inline const Kurulum& kurulum() {
     return k;
 }
 
-inline std::string govdeMetni(const Cevap& cevap) {
-    const auto& g = cevap.body();
-    std::string metin;
-    for (const auto& p : g.parcalar)
-        metin.append(p.veri ? p.veri : g.sahip.data() + p.ofset, p.uzunluk);
-    return metin;
-}
+using deneme::govdeMetni;
 
 }  // namespace zarv::fuzz
