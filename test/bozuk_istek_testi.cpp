@@ -47,6 +47,10 @@ TEST_F(BozukIstek, HamIstekTablosu) {
         {"GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"GET /..%2f..%2fetc%2fpasswd HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"GET /%00 HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"GET /assets%5c..%5c..%5cindex.html HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"GET /assets\\..\\404.html HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"GET /assets/style.css HTTP/1.1\r\nHost: x\r\nRange: bytes=" +
+             std::string(3000, '0') + "-1\r\n\r\n", 206},
         {"GET /" + std::string(6000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"GET / HTTP/1.1\r\nHost: x\r\nX-Uzun: " + std::string(20000, 'a') + "\r\n\r\n", 431},
     };
