@@ -43,6 +43,22 @@ void hataCevabi(Cevap& cevap, http::status durum, std::string_view govde) {
     cevap.keep_alive(false);
 }
 
+// A head the parser refused gets the server's own answer; a client that went away, reset the
+// connection or was too slow gets none (false).
+bool basHatasiCevabi(const beast::error_code& ec, Cevap& cevap) {
+    if (ec == http::error::header_limit) {
+        hataCevabi(cevap, http::status::request_header_fields_too_large,
+                   "431 Request Header Fields Too Large\n");
+        return true;
+    }
+    const auto& httpHatalari = http::make_error_code(http::error::bad_method).category();
+    const bool ayristirmaHatasi = ec.category() == httpHatalari &&
+                                  ec != http::error::end_of_stream &&
+                                  ec != http::error::partial_message;
+    if (ayristirmaHatasi) hataCevabi(cevap, http::status::bad_request, "400 Bad Request\n");
+    return ayristirmaHatasi;
+}
+
 // A request body the handlers ignore: read in pieces into a scratch area and dropped, so its
 // bytes never count as the next request and memory stays bounded whatever its size.
 asio::awaitable<bool> govdeyiAt(beast::tcp_stream& akis, beast::flat_buffer& tampon,
@@ -88,16 +104,8 @@ asio::awaitable<void> baglantiSur(asio::ip::tcp::socket soket, const Yonlendiric
         auto [ec, n] = co_await http::async_read_header(akis, tampon, ayristirici, BEKLE);
         akis.expires_never();
         Cevap cevap;
-        if (ec == http::error::header_limit) {
-            hataCevabi(cevap, http::status::request_header_fields_too_large,
-                       "431 Request Header Fields Too Large\n");
-        } else if (ec && ec.category() == http::make_error_code(http::error::bad_method)
-                                              .category() &&
-                   ec != http::error::end_of_stream && ec != http::error::partial_message) {
-            hataCevabi(cevap, http::status::bad_request, "400 Bad Request\n");
-        } else if (ec) {
-            co_return;  // gone, reset, or too slow: closed without an answer
-        } else {
+        if (ec && !basHatasiCevabi(ec, cevap)) co_return;
+        if (!ec) {
             const auto& istek = ayristirici.get();
             if (beast::iequals(istek[http::field::expect], "100-continue") &&
                 !ayristirici.is_done()) {
