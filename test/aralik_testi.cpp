@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "aralik.hpp"
+#include "isleyici_yardimci.hpp"
 
 namespace zarv {
 
@@ -13,19 +14,11 @@ void PrintTo(const Aralik& a, std::ostream* os) { *os << "{" << a.bas << ", " <<
 
 namespace {
 
+using test::tekBaytlar;
+
 constexpr auto YOKSAY = AralikKarari::yoksay;
 constexpr auto KARSILANAMAZ = AralikKarari::karsilanamaz;
 constexpr auto ARALIKLAR = AralikKarari::araliklar;
-
-// "0-0,1-1,..." with `n` one-byte ranges (or `n` times the same one when `ayni`).
-std::string tekBaytlar(std::size_t n, bool ayni = false) {
-    std::string s = "bytes=";
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string k = std::to_string(ayni ? 0 : i);
-        s += (i ? "," : "") + k + "-" + k;
-    }
-    return s;
-}
 
 std::vector<Aralik> tekBaytAraliklari(std::size_t n) {
     std::vector<Aralik> v;

@@ -54,16 +54,6 @@ const std::string KAPANIS = "\r\n--{B}--\r\n";
 
 Basliklar aralik(const std::string& deger) { return {{"Range", deger}}; }
 
-// "bytes=0-0,1-1,...": `n` one-byte ranges, or `n` times "0-0" when `ayni`.
-std::string tekBaytlar(std::size_t n, bool ayni = false) {
-    std::string s = "bytes=";
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string k = std::to_string(ayni ? 0 : i);
-        s += (i ? "," : "") + k + "-" + k;
-    }
-    return s;
-}
-
 const std::string ALFABE_YOL = "/ornekler/alfabe.txt";
 const std::string COKLU_0_4_10_12 =
     parca("0-4/36", DUZ, "abcde") + AYRAC + parca("10-12/36", DUZ, "klm") + KAPANIS;

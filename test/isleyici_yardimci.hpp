@@ -47,6 +47,16 @@ inline std::string siniriKoy(std::string metin) {
 
 using deneme::govdeMetni;
 
+// "bytes=0-0,1-1,...": `n` one-byte ranges, or `n` times "0-0" when `ayni`.
+inline std::string tekBaytlar(std::size_t n, bool ayni = false) {
+    std::string s = "bytes=";
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(ayni ? 0 : i);
+        s += (i ? "," : "") + k + "-" + k;
+    }
+    return s;
+}
+
 // Also used while the tables are built, before any test runs: no assertions here.
 inline SiteAgaci siteAgaci(std::string_view kok = "site") {
     SiteAgaci agac;

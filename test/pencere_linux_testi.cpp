@@ -22,15 +22,6 @@ class LinuxPencere : public MasaustuOrtami {
 protected:
     std::string aday(std::size_t sira) const { return yolDizini_ + "/" + ADLAR[sira]; }
 
-    static std::vector<std::string> tarayiciKomutu(const std::string& yol,
-                                                   const std::string& profil) {
-        std::vector<std::string> komut = {yol, std::string("--app=") + ADRES,
-                                          "--user-data-dir=" + profil};
-        komut.insert(komut.end(), TARAYICI_ARGUMANLARI_SONU.begin(),
-                     TARAYICI_ARGUMANLARI_SONU.end());
-        return komut;
-    }
-
     std::vector<std::string> tekKomut() {
         const std::vector<Kayit> k = kayitBekle(kayitDizini_, 1);
         if (k.size() != 1) return {};

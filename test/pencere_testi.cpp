@@ -46,15 +46,6 @@ protected:
     }
     std::string profil() const { return ev_ + "/" + PROFIL; }
 
-    static std::vector<std::string> tarayiciKomutu(const std::string& yol,
-                                                   const std::string& profil) {
-        std::vector<std::string> komut = {yol, std::string("--app=") + ADRES,
-                                          "--user-data-dir=" + profil};
-        komut.insert(komut.end(), TARAYICI_ARGUMANLARI_SONU.begin(),
-                     TARAYICI_ARGUMANLARI_SONU.end());
-        return komut;
-    }
-
     // The one record of a launch; a moment later still the only one.
     Kayit tekKayit() {
         std::vector<Kayit> k = kayitBekle(kayitDizini_, 1);

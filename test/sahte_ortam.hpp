@@ -70,8 +70,15 @@ private:
 
 inline constexpr const char* ADRES = "http://127.0.0.1:47110/index.html";
 
-inline const std::vector<std::string> TARAYICI_ARGUMANLARI_SONU = {
-    "--no-first-run", "--no-default-browser-check", "--disable-features=Translate,TranslateUI",
-    "--window-size=1360,880"};
+// The whole command line a browser candidate at `yol` must get: argument zero, then six.
+inline std::vector<std::string> tarayiciKomutu(const std::string& yol, const std::string& profil) {
+    return {yol,
+            std::string("--app=") + ADRES,
+            "--user-data-dir=" + profil,
+            "--no-first-run",
+            "--no-default-browser-check",
+            "--disable-features=Translate,TranslateUI",
+            "--window-size=1360,880"};
+}
 
 }  // namespace zarv::deneme
