@@ -7,12 +7,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#elif defined(__APPLE__)
+#include <malloc/malloc.h>
+#endif
+
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "baglanti.hpp"
 
@@ -42,6 +51,23 @@ int kabulEt(int dinleyici) {
     if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return fd;
 #endif
+}
+
+// Freed memory back to the system. The allocator keeps what a burst of connections freed
+// for reuse, and most of it sits in pages it would never hand back by itself. A trim after
+// thousands of connections takes tens of milliseconds, so it runs beside the workers, not
+// on one of them; without a thread to spare it is skipped.
+void bellegiIadeEt() {
+    try {
+        std::thread([] {
+#if defined(__GLIBC__)
+            ::malloc_trim(0);
+#elif defined(__APPLE__)
+            ::malloc_zone_pressure_relief(nullptr, 0);
+#endif
+        }).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 }  // namespace
@@ -133,6 +159,27 @@ Sunucu::Isci* Sunucu::isciSec(std::size_t sira) {
     return isciler_[sira % isciSayisi_ % isciler_.size()].get();
 }
 
+void Sunucu::baglantiBasladi() {
+    const std::size_t acik = acikBaglanti_.fetch_add(1, std::memory_order_relaxed) + 1;
+    std::size_t tepe = tepe_.load(std::memory_order_relaxed);
+    while (tepe < acik && !tepe_.compare_exchange_weak(tepe, acik, std::memory_order_relaxed)) {
+    }
+}
+
+// A burst is over once its connections are down to a quarter of their peak; the one that
+// notices resets the peak, so a burst is trimmed a few times at most, and a handful of
+// connections (a browser's) never.
+void Sunucu::baglantiBitti() {
+    const std::size_t acik = acikBaglanti_.fetch_sub(1, std::memory_order_relaxed) - 1;
+    std::size_t tepe = tepe_.load(std::memory_order_relaxed);
+    while (tepe >= YIGIN_ESIGI && acik <= tepe / 4) {
+        if (tepe_.compare_exchange_weak(tepe, acik, std::memory_order_relaxed)) {
+            bellegiIadeEt();
+            return;
+        }
+    }
+}
+
 void Sunucu::calistir(int dinleyici) {
     auto bekleme = 0ms;
     for (std::size_t sira = 0;; ++sira) {
@@ -160,8 +207,15 @@ void Sunucu::calistir(int dinleyici) {
             ::close(fd);
             continue;
         }
-        asio::co_spawn(isci->baglam, baglantiSur(std::move(soket), yonlendirici_, basSuresi_),
-                       asio::detached);
+        baglantiBasladi();
+        // The socket's registration stays with this thread, the connection's own memory goes
+        // to the worker's: the registrations are kept for reuse, so mixed in with connection
+        // state they would pin freed pages between them.
+        asio::post(isci->baglam, [this, soket = std::move(soket)]() mutable {
+            const auto yurutucu = soket.get_executor();
+            asio::co_spawn(yurutucu, baglantiSur(std::move(soket), yonlendirici_, basSuresi_),
+                           [this](const std::exception_ptr&) { baglantiBitti(); });
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 // The loopback listener and the HTTP server that serves on it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -37,10 +38,17 @@ public:
 private:
     struct Isci;
     Isci* isciSec(std::size_t sira);
+    void baglantiBasladi();
+    void baglantiBitti();
+
+    // Bursts smaller than this leave too little behind to be worth a trim.
+    static constexpr std::size_t YIGIN_ESIGI = 256;
     const Yonlendirici& yonlendirici_;
     std::chrono::milliseconds basSuresi_;
     unsigned isciSayisi_;
     std::vector<std::unique_ptr<Isci>> isciler_;  // grown by the accept loop alone
+    std::atomic<std::size_t> acikBaglanti_{0};
+    std::atomic<std::size_t> tepe_{0};  // most connections open at once since the last trim
 };
 
 // Whether an accept failure passes (descriptors or memory running out, a connection gone

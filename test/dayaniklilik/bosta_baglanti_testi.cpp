@@ -1,6 +1,6 @@
 // Thousands of idle keep-alive connections cost the host a descriptor and a little memory
 // each, nothing more: pages are served meanwhile, the idle ones stay usable past the head
-// limit (only heads are timed), and all they held comes back once they close.
+// limit (only heads are timed), and what they held goes back to the system once they close.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -69,6 +69,11 @@ void tur(KisaSunucu& sunucu, int no, std::size_t sayi) {
     EXPECT_GE(yukte.fdSayisi, once.fdSayisi + static_cast<int>(acilan));
     EXPECT_EQ(sayfaHata, 0u);
     EXPECT_LT(enUzun, 1.0);
+    if (bellekOlculur()) {
+        // Not just bounded: the memory they held goes back to the system once they close.
+        EXPECT_LE(sonra.rssKb - once.rssKb, (yukte.rssKb - once.rssKb) / 3)
+            << "memory kept after round " << no;
+    }
     geriDondu(no, once, sonra);
 }
 

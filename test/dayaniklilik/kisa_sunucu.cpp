@@ -256,13 +256,7 @@ void olcumYaz(const char* ad, int tur, const Olcum& once, const Olcum& sonra,
 
 void geriDondu(int tur, const Olcum& once, const Olcum& sonra) {
     EXPECT_EQ(sonra.fdSayisi, once.fdSayisi) << "descriptors after round " << tur;
-#ifdef ZARV_TEMIZLEYICILI
-    // A sanitizer's allocator holds freed memory back (quarantine, shadow): no figure to judge.
-    const bool bellekOlculur = false;
-#else
-    const bool bellekOlculur = true;
-#endif
-    if (tur == TUR_SAYISI && bellekOlculur) {
+    if (tur == TUR_SAYISI && bellekOlculur()) {
         EXPECT_LE(sonra.rssKb, once.rssKb + RSS_PAYI_KB) << "memory after round " << tur;
     }
 }

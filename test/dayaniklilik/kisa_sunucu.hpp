@@ -78,11 +78,21 @@ void hepsiniKapat(std::vector<int>& fdler);
 // Closes with a reset instead of an orderly end: SO_LINGER with a zero time.
 void sifirlaVeKapat(int fd);
 
-// Freed memory stays with the allocator (an arena per thread) after a load, and how much
+// Memory a small load freed stays with the allocator (an arena per thread), and how much
 // depends on where the last blocks landed: over the first two rounds of a load the host's
-// resident size climbs to a plateau. The third round must end where it began.
+// resident size may climb to a plateau. The third round must end where it began.
 inline constexpr int TUR_SAYISI = 3;
 inline constexpr long RSS_PAYI_KB = 2048;
+
+// Whether resident sizes say anything: a sanitizer's allocator holds freed memory back
+// (quarantine, shadow).
+constexpr bool bellekOlculur() {
+#ifdef ZARV_TEMIZLEYICILI
+    return false;
+#else
+    return true;
+#endif
+}
 
 // Prints the figures of one round for the log: "[olcum] ad tur N: ayrinti; rss ..., fd ...".
 void olcumYaz(const char* ad, int tur, const Olcum& once, const Olcum& sonra,
