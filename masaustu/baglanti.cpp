@@ -2,12 +2,16 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
 #include <ctime>
+#include <tuple>
 
 namespace zarv {
 
@@ -73,6 +77,46 @@ asio::awaitable<bool> govdeyiAt(beast::tcp_stream& akis, beast::flat_buffer& tam
     co_return true;
 }
 
+// Reads a request head. A later request on a connection left open is first waited for,
+// without limit and holding no buffer, and its deadline starts with its first bytes; the
+// first request's starts at once. The socket is non-blocking, so what has already arrived is
+// parsed at once and only a head still on its way is awaited under the deadline: most heads
+// come whole in one read and never touch the timer.
+asio::awaitable<beast::error_code> basiOku(beast::tcp_stream& akis, beast::flat_buffer& tampon,
+                                           http::request_parser<http::buffer_body>& ayristirici,
+                                           bool bostaBekle, std::chrono::milliseconds basSuresi) {
+    beast::error_code ec;
+    for (;;) {
+        if (bostaBekle) {
+            tampon.shrink_to_fit();
+            std::tie(ec) = co_await akis.socket().async_wait(asio::socket_base::wait_read, BEKLE);
+            if (ec) co_return ec;
+        }
+        const auto son = std::chrono::steady_clock::now() + basSuresi;
+        http::read_header(akis.socket(), tampon, ayristirici, ec);
+        if (ec != asio::error::would_block) co_return ec;
+        // Readiness seen before the last read took the bytes wakes the wait with nothing to
+        // read: no request has begun, so no deadline either.
+        if (bostaBekle && tampon.size() == 0 && !ayristirici.got_some()) continue;
+        akis.expires_at(son);
+        std::tie(ec, std::ignore) =
+            co_await http::async_read_header(akis, tampon, ayristirici, BEKLE);
+        akis.expires_never();
+        co_return ec;
+    }
+}
+
+// Likewise the answer: written at once as far as the socket takes it, the rest awaited.
+asio::awaitable<beast::error_code> cevabiYaz(beast::tcp_stream& akis, Cevap& cevap) {
+    http::response_serializer<ParcaGovde> yazici(cevap);
+    beast::error_code ec;
+    http::write(akis.socket(), yazici, ec);
+    if (ec == asio::error::would_block) {
+        std::tie(ec, std::ignore) = co_await http::async_write(akis, yazici, BEKLE);
+    }
+    co_return ec;
+}
+
 }  // namespace
 
 void cevabiTamamla(const http::request_header<>& istek, Cevap& cevap) {
@@ -89,20 +133,21 @@ void cevabiTamamla(const http::request_header<>& istek, Cevap& cevap) {
 asio::awaitable<void> baglantiSur(asio::ip::tcp::socket soket, const Yonlendirici& yonlendirici,
                                   std::chrono::milliseconds basSuresi) {
     beast::tcp_stream akis(std::move(soket));
+    beast::error_code ec;
+    akis.socket().non_blocking(true, ec);
+    if (ec) co_return;
     beast::flat_buffer tampon;
     for (bool ilk = true;; ilk = false) {
-        if (!ilk && tampon.size() == 0) {
-            // An idle keep-alive connection waits without limit for its next request, holding
-            // no buffer meanwhile: thousands of them cost little.
-            tampon.shrink_to_fit();
-            auto [ec] = co_await akis.socket().async_wait(asio::socket_base::wait_read, BEKLE);
-            if (ec) co_return;
+        // An idle connection holds no buffer while it waits, so thousands of them cost little.
+        const bool bostaBekle = !ilk && tampon.size() == 0;
+        if (!ilk && !bostaBekle) {
+            // A pipelined request is read without waiting, after the worker's other
+            // connections had their turn: one client can't hold the thread.
+            co_await asio::post(akis.get_executor(), asio::use_awaitable);
         }
         http::request_parser<http::buffer_body> ayristirici;
         ayristirici.body_limit(boost::none);
-        akis.expires_after(basSuresi);
-        auto [ec, n] = co_await http::async_read_header(akis, tampon, ayristirici, BEKLE);
-        akis.expires_never();
+        ec = co_await basiOku(akis, tampon, ayristirici, bostaBekle, basSuresi);
         Cevap cevap;
         if (ec && !basHatasiCevabi(ec, cevap)) co_return;
         if (!ec) {
@@ -120,8 +165,7 @@ asio::awaitable<void> baglantiSur(asio::ip::tcp::socket soket, const Yonlendiric
         }
         const http::request_header<>& bas = ayristirici.get();
         cevabiTamamla(bas, cevap);
-        http::response_serializer<ParcaGovde> yazici(cevap);
-        auto [yec, yn] = co_await http::async_write(akis, yazici, BEKLE);
+        const beast::error_code yec = co_await cevabiYaz(akis, cevap);
         if (yec || !cevap.keep_alive()) {
             beast::error_code yoksay;
             akis.socket().shutdown(asio::ip::tcp::socket::shutdown_send, yoksay);
