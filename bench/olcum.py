@@ -143,6 +143,19 @@ def durum_alanlari(pid):
     return alanlar
 
 
+def islemci_s(pidler):
+    """User plus system CPU time of these processes, in seconds."""
+    toplam = 0
+    for pid in pidler:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                alanlar = f.read().rsplit(")", 1)[1].split()
+            toplam += int(alanlar[11]) + int(alanlar[12])  # utime, stime
+        except (OSError, IndexError, ValueError):
+            pass
+    return toplam / os.sysconf("SC_CLK_TCK")
+
+
 def pss(pid):
     try:
         with open("/proc/%d/smaps_rollup" % pid) as f:
@@ -439,7 +452,8 @@ def topla(turlar):
     return {"rps": statistics.mean(t["rps"] for t in turlar),
             "p50": statistics.mean(t["p50"] for t in turlar),
             "p99": statistics.mean(t["p99"] for t in turlar),
-            "hatali": sum(t["hatali"] for t in turlar)}
+            "hatali": sum(t["hatali"] for t in turlar),
+            "cpu_us": statistics.mean(t.get("cpu_us", float("nan")) for t in turlar)}
 
 
 def bin_ayir(n):
@@ -592,7 +606,12 @@ def calis(a):
                       % (ad, "host" if taraf == "ev" else "nginx", tur + 1), file=sys.stderr)
                 if a.isinma > 0 and tur == 0:
                     wrk_calistir(a, port, url, lua, a.isinma)
-                satir[taraf].append(wrk_calistir(a, port, url, lua, a.sure))
+                pidler = [ana.pid] if taraf == "ev" else [ng.pid] + cocuklar(ng.pid)
+                once = islemci_s(pidler)
+                sonuc = wrk_calistir(a, port, url, lua, a.sure)
+                if sonuc.get("istek"):
+                    sonuc["cpu_us"] = (islemci_s(pidler) - once) * 1e6 / sonuc["istek"]
+                satir[taraf].append(sonuc)
         o.sonuclar.append(satir)
 
     o.yuk_rss = durum_alanlari(ana.pid)
@@ -677,15 +696,16 @@ def yazdir(a, o):
           % (a.wrk_is, a.baglanti, a.sure, a.isinma, a.tur, SABIT_PORT, o.ngport))
     print()
     print("| workload | rps host | rps nginx | host/nginx | p50 host | p50 nginx | p99 host "
-          "| p99 nginx | p99 host/nginx | errors host / nginx |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+          "| p99 nginx | p99 host/nginx | CPU per answer host / nginx | errors host / nginx |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     ozet_oran = []
     ozet_p99 = []
+    ozet_cpu = []
     for s in o.sonuclar:
         kisa = s["ad"].split(" (")[0]
         hatalar = [t["hata"] for t in s["ev"] + s["ng"] if "hata" in t]
         if hatalar:
-            print("| %s | %s | | | | | | | | |" % (s["ad"], hatalar[0]))
+            print("| %s | %s | | | | | | | | | |" % (s["ad"], hatalar[0]))
             ozet_oran.append("%s n/a" % kisa)
             continue
         ev, ng = topla(s["ev"]), topla(s["ng"])
@@ -693,9 +713,13 @@ def yazdir(a, o):
         r = oran(ev["rps"], ng["rps"])
         p = oran(ev["p99"], ng["p99"])
         aralik = " (%.2f–%.2f)" % (min(oranlar), max(oranlar)) if len(oranlar) > 1 else ""
-        print("| %s | %s | %s | %.2f×%s | %s | %s | %s | %s | %.2f× | %d / %d |"
+        c = oran(ev["cpu_us"], ng["cpu_us"])
+        print("| %s | %s | %s | %.2f×%s | %s | %s | %s | %s | %.2f× | %.1f / %.1f µs (%.2f×) "
+              "| %d / %d |"
               % (s["ad"], bin_ayir(ev["rps"]), bin_ayir(ng["rps"]), r, aralik, ms(ev["p50"]),
-                 ms(ng["p50"]), ms(ev["p99"]), ms(ng["p99"]), p, ev["hatali"], ng["hatali"]))
+                 ms(ng["p50"]), ms(ev["p99"]), ms(ng["p99"]), p, ev["cpu_us"], ng["cpu_us"], c,
+                 ev["hatali"], ng["hatali"]))
+        ozet_cpu.append("%s %.2f×" % (kisa, c))
         hedef = 1.3 if kisa in ("one page", "all pages") else 1.0
         ozet_oran.append("%s %.2f×%s" % (kisa, r, "" if r >= hedef else " (<%.1f)" % hedef))
         ozet_p99.append("%s %.2f×%s" % (kisa, p, "" if p <= 1.0 else " (worse)"))
@@ -704,9 +728,9 @@ def yazdir(a, o):
                             % (s["ad"], ev["hatali"]))
 
     print()
-    print("summary: rps host/nginx: %s | p99 host/nginx: %s | start-up %s | handoff %s | "
-          "idle RSS %s | beyond content %.2f MB"
-          % (", ".join(ozet_oran), ", ".join(ozet_p99) or "n/a",
+    print("summary: rps host/nginx: %s | p99 host/nginx: %s | CPU per answer host/nginx: %s | "
+          "start-up %s | handoff %s | idle RSS %s | beyond content %.2f MB"
+          % (", ".join(ozet_oran), ", ".join(ozet_p99) or "n/a", ", ".join(ozet_cpu) or "n/a",
              "%.1f ms" % acilis_ms if acilis_ms is not None else "none",
              "%.1f ms" % devir_ms if devir_ms is not None else "none (no exit)",
              mb(bos_kb), ek / 1048576.0))
