@@ -20,6 +20,7 @@ Standard library only.
 """
 
 import argparse
+import itertools
 import os
 import random
 import shutil
@@ -152,6 +153,25 @@ class Uretici:
 
     # --- files -------------------------------------------------------------------------------
 
+    def doldur(self, boy, bas, son, satir, pay, dolgu_kalibi):
+        """Exactly `boy` bytes: `bas`, lines from `satir()` while `pay` bytes stay free, one
+        `dolgu_kalibi` line around ASCII filler of just the right length, then `son`."""
+        govde = [bas]
+        uzunluk = len(bas.encode()) + len(son.encode())
+        while True:
+            s = satir()
+            b = len(s.encode())
+            if uzunluk + b + pay > boy:
+                break
+            govde.append(s)
+            uzunluk += b
+        dolgu = boy - uzunluk - len((dolgu_kalibi % "").encode())
+        govde.append(dolgu_kalibi % self.ascii_dolgu(dolgu))
+        govde.append(son)
+        veri = "".join(govde).encode()
+        assert len(veri) == boy, (len(veri), boy)
+        return veri
+
     def sayfa(self, boy, baslik, kok):
         """A page of exactly `boy` bytes. `kok` is the relative way up to the site's root."""
         bas = (
@@ -169,118 +189,63 @@ class Uretici:
             "<script src=\"%sassets/dil.js\"></script>\n<script src=\"%sassets/app.js\"></script>\n"
             "</body>\n</html>\n"
         ) % (kok, kok)
-        govde = [bas]
-        uzunluk = len(bas.encode())
-        son_boy = len(son.encode())
-        kalan_sinir = 400  # room left for the exact padding paragraph
-        while True:
+
+        def satir():
             if self.r.random() < 0.15:
-                p = "<h2>%s</h2>\n" % self.cumle().rstrip(".!?;")
-            elif self.r.random() < 0.1:
-                p = "<ul>%s</ul>\n" % "".join(
+                return "<h2>%s</h2>\n" % self.cumle().rstrip(".!?;")
+            if self.r.random() < 0.1:
+                return "<ul>%s</ul>\n" % "".join(
                     "<li>%s</li>" % self.cumle() for _ in range(self.r.randint(3, 6)))
-            else:
-                p = "<p>%s</p>\n" % self.paragraf()
-            b = len(p.encode())
-            if uzunluk + b + son_boy + kalan_sinir > boy:
-                break
-            govde.append(p)
-            uzunluk += b
-        dolgu = boy - uzunluk - son_boy - len("<p class=\"dipnot\"></p>\n")
-        govde.append("<p class=\"dipnot\">%s</p>\n" % self.ascii_dolgu(dolgu))
-        govde.append(son)
-        veri = "".join(govde).encode()
-        assert len(veri) == boy, (len(veri), boy)
-        return veri
+            return "<p>%s</p>\n" % self.paragraf()
+
+        return self.doldur(boy, bas, son, satir, 400, "<p class=\"dipnot\">%s</p>\n")
 
     def betik(self, boy, ad):
+        def satir():
+            if self.r.random() < 0.5:
+                return ("  function %s%d(a, b) {\n    var s = '%s';\n    return a ? s + b : b;\n"
+                        "  }\n" % (self.r.choice(["yap", "goster", "gizle", "oku", "yaz", "say"]),
+                                   self.r.randint(0, 99999), self.cumle().replace("'", "")))
+            return "  // %s\n" % self.cumle()
+
         bas = "/* Zarvelonikset: %s */\n(function () {\n  'use strict';\n" % ad
-        son = "})();\n"
-        govde = [bas]
-        uzunluk = len(bas.encode()) + len(son)
-        while True:
-            tur = self.r.random()
-            if tur < 0.5:
-                s = "  function %s%d(a, b) {\n    var s = '%s';\n    return a ? s + b : b;\n  }\n" % (
-                    self.r.choice(["yap", "goster", "gizle", "oku", "yaz", "say"]),
-                    self.r.randint(0, 99999), self.cumle().replace("'", ""))
-            else:
-                s = "  // %s\n" % self.cumle()
-            b = len(s.encode())
-            if uzunluk + b + 300 > boy:
-                break
-            govde.append(s)
-            uzunluk += b
-        dolgu = boy - uzunluk - len("  // \n")
-        govde.append("  // %s\n" % self.ascii_dolgu(dolgu))
-        govde.append(son)
-        veri = "".join(govde).encode()
-        assert len(veri) == boy, (len(veri), boy)
-        return veri
+        return self.doldur(boy, bas, "})();\n", satir, 300, "  // %s\n")
 
     def sozluk(self, boy, dil):
+        sira = itertools.count()
+
+        def satir():
+            metin = self.cumle().replace("'", "")
+            return "    '%s%x': '%s', // %s\n" % (dil.replace("-", ""), next(sira), metin,
+                                                 self.cumle())
+
         bas = ("/* Zarvelonikset: %s sözlüğü (anahtar: Türkçe metnin özeti) */\n(function () {\n"
                "  'use strict';\n  window.ZARV_CEVIRI = {\n") % dil
         son = "    'son': ''\n  };\n})();\n"
-        govde = [bas]
-        uzunluk = len(bas.encode()) + len(son)
-        sira = 0
-        while True:
-            metin = self.cumle().replace("'", "")
-            s = "    '%s%x': '%s', // %s\n" % (dil.replace("-", ""), sira, metin, self.cumle())
-            sira += 1
-            b = len(s.encode())
-            if uzunluk + b + 300 > boy:
-                break
-            govde.append(s)
-            uzunluk += b
-        dolgu = boy - uzunluk - len("    'dolgu': '',\n")
-        govde.append("    'dolgu': '%s',\n" % self.ascii_dolgu(dolgu))
-        govde.append(son)
-        veri = "".join(govde).encode()
-        assert len(veri) == boy, (len(veri), boy)
-        return veri
+        return self.doldur(boy, bas, son, satir, 300, "    'dolgu': '%s',\n")
 
     def stil(self, boy):
-        govde = ["/* Zarvelonikset: site stilleri */\n:root{--ana:#4f46e5;--yazi:#1f2937}\n"]
-        uzunluk = len(govde[0])
-        sira = 0
-        while True:
-            s = ".%s-%d{margin:%dpx %dpx;padding:%dpx;color:#%06x;font-size:%d.%dpx}\n" % (
+        sira = itertools.count()
+
+        def satir():
+            return ".%s-%d{margin:%dpx %dpx;padding:%dpx;color:#%06x;font-size:%d.%dpx}\n" % (
                 self.r.choice(["kap", "kart", "dugme", "menu", "ust", "alt", "liste", "tablo"]),
-                sira, self.r.randint(0, 40), self.r.randint(0, 40), self.r.randint(0, 32),
+                next(sira), self.r.randint(0, 40), self.r.randint(0, 40), self.r.randint(0, 32),
                 self.r.randint(0, 0xFFFFFF), self.r.randint(10, 40), self.r.randint(0, 9))
-            sira += 1
-            if uzunluk + len(s) + 100 > boy:
-                break
-            govde.append(s)
-            uzunluk += len(s)
-        dolgu = boy - uzunluk - len("/*  */\n")
-        govde.append("/* %s */\n" % self.ascii_dolgu(dolgu))
-        veri = "".join(govde).encode()
-        assert len(veri) == boy
-        return veri
+
+        bas = "/* Zarvelonikset: site stilleri */\n:root{--ana:#4f46e5;--yazi:#1f2937}\n"
+        return self.doldur(boy, bas, "", satir, 100, "/* %s */\n")
 
     def svg(self, boy):
         bas = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64" width="64" '
                'height="64"><rect width="64" height="64" rx="14" fill="#%06x"/>'
                % self.r.randint(0, 0xFFFFFF))
-        son = "</svg>\n"
-        govde = [bas]
-        uzunluk = len(bas) + len(son)
-        while True:
-            s = '<path d="M%d %dh%dL%d %dh%d" fill="none" stroke="#fff" stroke-width="%d"/>' % tuple(
-                self.r.randint(4, 60) for _ in range(7))
-            if uzunluk + len(s) + 40 > boy:
-                break
-            govde.append(s)
-            uzunluk += len(s)
-        dolgu = boy - uzunluk - len("<desc></desc>")
-        govde.append("<desc>%s</desc>" % self.ascii_dolgu(dolgu))
-        govde.append(son)
-        veri = "".join(govde).encode()
-        assert len(veri) == boy, (len(veri), boy)
-        return veri
+
+        def satir():
+            return ('<path d="M%d %dh%dL%d %dh%d" fill="none" stroke="#fff" stroke-width="%d"/>'
+                    % tuple(self.r.randint(4, 60) for _ in range(7)))
+
+        return self.doldur(boy, bas, "</svg>\n", satir, 40, "<desc>%s</desc>")
 
     def png(self, boy):
         """A valid PNG of exactly `boy` bytes: noisy RGB pixels, padded with a tEXt chunk."""

@@ -92,13 +92,12 @@ asio::awaitable<beast::error_code> basiOku(beast::tcp_stream& akis, beast::flat_
             std::tie(ec) = co_await akis.socket().async_wait(asio::socket_base::wait_read, BEKLE);
             if (ec) co_return ec;
         }
-        const auto son = std::chrono::steady_clock::now() + basSuresi;
         http::read_header(akis.socket(), tampon, ayristirici, ec);
         if (ec != asio::error::would_block) co_return ec;
         // Readiness seen before the last read took the bytes wakes the wait with nothing to
         // read: no request has begun, so no deadline either.
         if (bostaBekle && tampon.size() == 0 && !ayristirici.got_some()) continue;
-        akis.expires_at(son);
+        akis.expires_after(basSuresi);
         std::tie(ec, std::ignore) =
             co_await http::async_read_header(akis, tampon, ayristirici, BEKLE);
         akis.expires_never();

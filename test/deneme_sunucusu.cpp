@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "destek/destek.hpp"
+
 namespace zarv::deneme {
 
 namespace {
@@ -39,20 +41,8 @@ void hazirla(int fd) {
 }
 
 int dinle(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    hazirla(fd);
-    const int evet = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &evet, sizeof evet);
-    sockaddr_in adres{};
-    adres.sin_family = AF_INET;
-    adres.sin_port = htons(static_cast<std::uint16_t>(port));
-    adres.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&adres), sizeof adres) != 0 ||
-        ::listen(fd, 64) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    const int fd = dinleyiciAc(port);
+    if (fd >= 0) hazirla(fd);
     return fd;
 }
 

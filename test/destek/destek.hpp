@@ -52,6 +52,8 @@ void oldur(pid_t pid);
 
 // A connected socket to 127.0.0.1:port, or -1.
 int baglan(int port);
+// A close-on-exec listener on 127.0.0.1:port (0: any free port) with address reuse, or -1.
+int dinleyiciAc(int port);
 bool hepsiniGonder(int fd, std::string_view veri);
 // Waits until the peer closes (true) or `sure` passes (false).
 bool kapanmasiniBekle(int fd, std::chrono::milliseconds sure);
