@@ -138,7 +138,7 @@ std::vector<std::string_view> Tutamac::girdiler() const {
     for (const GomuluGirdi* g = altSinir(onek, "/", ""); g != GOMULU_GIRDILER + GOMULU_SAYI;
          ++g) {
         std::string_view yol = g->yol;
-        if (yol.size() <= onek.size() || yol.compare(0, onek.size(), onek) != 0 ||
+        if (yol.size() <= onek.size() || !yol.starts_with(onek) ||
             yol[onek.size()] != '/')
             break;
         yol.remove_prefix(onek.size() + 1);

@@ -82,7 +82,6 @@ void dosyaGonder(const Istek& istek, Cevap& cevap, Tutamac& dosya) {
     }
     if (cevap.find(http::field::content_type) == cevap.end())
         cevap.set(http::field::content_type, icerikTuru(dosya.ad()));
-    const std::string tur(cevap[http::field::content_type]);
     const std::uint64_t boyut = dosya.boyut();
     // Every piece is cut out of the read-only data through the handle, never copied.
     const auto parca = [&dosya](const Aralik& a) {
@@ -106,6 +105,7 @@ void dosyaGonder(const Istek& istek, Cevap& cevap, Tutamac& dosya) {
         cevap.set(http::field::content_range, icerikAraligi(cozum.araliklar[0], boyut));
         govde.ekle(parca(cozum.araliklar[0]));
     } else {
+        const std::string tur(cevap[http::field::content_type]);  // each part's own type
         const std::string_view sinir = cokluParcaSiniri();
         cevap.result(http::status::partial_content);
         cevap.set(http::field::content_type,

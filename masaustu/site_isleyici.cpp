@@ -17,11 +17,6 @@ constexpr std::string_view GOVDE_KAPANISI = "</body>";
 constexpr std::string_view SAYFA_TURU = "text/html; charset=utf-8";
 constexpr std::string_view BETIK_TURU = "text/javascript; charset=utf-8";
 
-// Case-sensitive on purpose: the tree's names are lower case, and "/X.HTML" is no page.
-bool bitiyorMu(std::string_view metin, std::string_view son) {
-    return metin.size() >= son.size() && metin.substr(metin.size() - son.size()) == son;
-}
-
 void sayfaGonder(const SiteAgaci& agac, std::string_view yol, Cevap& cevap) {
     // The tree never changes while the process runs, so the page is viewed in place: the
     // body is three pieces (before the tag, the script, the rest), the same bytes as a copy
@@ -49,11 +44,16 @@ void sayfaGonder(const SiteAgaci& agac, std::string_view yol, Cevap& cevap) {
 }  // namespace
 
 void SiteIsleyici::operator()(const Istek& istek, Cevap& cevap) const {
-    std::string yol(istek.yol);
-    if (!yol.empty() && yol.back() == '/') yol += DIZIN_SAYFASI;
-    if (bitiyorMu(yol, SAYFA_UZANTISI)) return sayfaGonder(agac_, yol, cevap);
+    std::string_view yol = istek.yol;
+    std::string dizinSayfasi;
+    if (!yol.empty() && yol.back() == '/') {
+        dizinSayfasi.append(yol).append(DIZIN_SAYFASI);
+        yol = dizinSayfasi;
+    }
+    // Case-sensitive on purpose: the tree's names are lower case, and "/X.HTML" is no page.
+    if (yol.ends_with(SAYFA_UZANTISI)) return sayfaGonder(agac_, yol, cevap);
     // The static-file handler keeps a type already set, and replaces it when it answers 404.
-    if (bitiyorMu(yol, BETIK_UZANTISI)) cevap.set(http::field::content_type, BETIK_TURU);
+    if (yol.ends_with(BETIK_UZANTISI)) cevap.set(http::field::content_type, BETIK_TURU);
     dosyalar_(istek, cevap);
 }
 

@@ -40,8 +40,8 @@ bool hedefCoz(std::string_view hedef, bool connectMi, Hedef& cozum) {
         if (hedef.empty()) return true;
     }
     const std::size_t soru = hedef.find('?');
-    cozum.hamYol = std::string(hedef.substr(0, soru));
-    if (soru != std::string_view::npos) cozum.hamSorgu = std::string(hedef.substr(soru + 1));
+    cozum.hamYol = hedef.substr(0, soru);
+    if (soru != std::string_view::npos) cozum.hamSorgu = hedef.substr(soru + 1);
     return coz(cozum.hamYol, cozum.yol);
 }
 
@@ -62,7 +62,7 @@ void Yonlendirici::yonlendir(const http::request_header<>& bas, Cevap& cevap) co
         const std::string temiz = istekYoluTemizle(hedef.hamYol);
         if (temiz != hedef.hamYol) {
             std::string konum = temiz;
-            if (!hedef.hamSorgu.empty()) konum += "?" + hedef.hamSorgu;
+            if (!hedef.hamSorgu.empty()) konum.append("?").append(hedef.hamSorgu);
             cevap.result(http::status::moved_permanently);
             cevap.set(http::field::location, konum);
             return;

@@ -30,10 +30,11 @@ private:
 
 // Splits a request target into its raw path and raw query; false when it is no origin-form,
 // absolute-form or (for CONNECT) authority-form target, or its percent-escapes are broken.
+// The raw parts are views into `hedef`.
 struct Hedef {
-    std::string hamYol;
+    std::string_view hamYol;
     std::string yol;  // decoded
-    std::string hamSorgu;
+    std::string_view hamSorgu;
 };
 bool hedefCoz(std::string_view hedef, bool connectMi, Hedef& cozum);
 

@@ -52,16 +52,6 @@ private:
     std::thread ip_;
 };
 
-std::string ilkKayit(const Ev& ev, const std::string& ad, std::chrono::milliseconds sure) {
-    const auto son = std::chrono::steady_clock::now() + sure;
-    while (std::chrono::steady_clock::now() < son) {
-        const auto kayit = ev.kayit(ad);
-        if (!kayit.empty()) return kayit[0];
-        std::this_thread::sleep_for(20ms);
-    }
-    return {};
-}
-
 TEST(Masaustu, IkinciAcilisCalisanaDevreder) {
     Ev birinci;
     birinci.sahteProgram("chromium");
@@ -76,7 +66,8 @@ TEST(Masaustu, IkinciAcilisCalisanaDevreder) {
     ASSERT_TRUE(durum.has_value());
     EXPECT_EQ(*durum, 0);
     EXPECT_LT(saniye(t0), 1.5);
-    EXPECT_EQ(ikinci.kayit("chromium").at(0), SABIT_ADRES);
+    // The browser is started, not waited for: its record may come after the launch ends.
+    EXPECT_EQ(ikinci.ilkKayit("chromium", 5s), SABIT_ADRES);
     // The first instance goes on serving.
     EXPECT_FALSE(bekle(ilk, 0ms).has_value());
     EXPECT_TRUE(nabizBekle(KISA_PORT, 1s));
@@ -99,7 +90,7 @@ TEST(Masaustu, YabanciSunucununCevabinaGore) {
         Ev ev;
         ev.sahteProgram("chromium");
         const pid_t pid = baslat(ortamDegiskeni("ZARV_IKILI_KISA"), ev.ortam());
-        const std::string adres = ilkKayit(ev, "chromium", 5s);
+        const std::string adres = ev.ilkKayit("chromium", 5s);
         if (d.devreder) {
             EXPECT_EQ(adres, SABIT_ADRES);
             const auto durum = bekle(pid, 3s);

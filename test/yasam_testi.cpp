@@ -48,10 +48,7 @@ struct SessizDinleyici {
 TEST(Yasam, SabitPortuAlirVePencereyiAcar) {
     Host host;
     ASSERT_TRUE(nabizBekle(KISA_PORT, 3s));
-    std::this_thread::sleep_for(200ms);
-    const auto kayit = host.ev.kayit("chromium");
-    ASSERT_FALSE(kayit.empty());
-    EXPECT_EQ(kayit[0], "--app=http://127.0.0.1:47111/index.html");
+    EXPECT_EQ(host.ev.ilkKayit("chromium", 3s), "--app=http://127.0.0.1:47111/index.html");
 }
 
 TEST(Yasam, NabizYoksaBasAvansiVeBostaSinirindanSonraBiter) {
@@ -86,12 +83,7 @@ TEST(Yasam, YabanciDinleyiciVarkenBosPortta) {
     SessizDinleyici yabanci;
     Host host;
     // The probe waits its 2 s, then the host takes a free port and opens the window there.
-    std::string adres;
-    for (int i = 0; i < 100 && adres.empty(); ++i) {
-        std::this_thread::sleep_for(100ms);
-        const auto kayit = host.ev.kayit("chromium");
-        if (!kayit.empty()) adres = kayit[0];
-    }
+    const std::string adres = host.ev.ilkKayit("chromium", 10s);
     ASSERT_EQ(adres.rfind("--app=http://127.0.0.1:", 0), 0u) << adres;
     EXPECT_GT(host.gecen(), 1.5);
     const int port = std::stoi(adres.substr(adres.rfind(':') + 1));

@@ -64,6 +64,16 @@ std::vector<std::string> Ev::kayit(const std::string& ad) const {
     return satirlar;
 }
 
+std::string Ev::ilkKayit(const std::string& ad, std::chrono::milliseconds sure) const {
+    const auto son = std::chrono::steady_clock::now() + sure;
+    for (;;) {
+        const auto satirlar = kayit(ad);
+        if (!satirlar.empty()) return satirlar[0];
+        if (std::chrono::steady_clock::now() >= son) return {};
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 std::vector<std::string> Ev::ortam() const {
     fs::create_directories(bin());
     return {"HOME=" + dizin.yol().string(), "PATH=" + bin().string()};

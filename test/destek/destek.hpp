@@ -39,6 +39,9 @@ struct Ev {
     std::filesystem::path bin() const { return dizin.yol() / "bin"; }
     void sahteProgram(const std::string& ad, const std::string& ekKomut = "") const;
     std::vector<std::string> kayit(const std::string& ad) const;  // recorded lines
+    // The first recorded line, waited for: programs are started, not waited for, so their
+    // record may come later. Empty when none comes within `sure`.
+    std::string ilkKayit(const std::string& ad, std::chrono::milliseconds sure) const;
     std::vector<std::string> ortam() const;                     // HOME=..., PATH=...
 };
 
