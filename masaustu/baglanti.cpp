@@ -1,29 +1,15 @@
 #include "baglanti.hpp"
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/buffer.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/string.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 #include <ctime>
-#include <tuple>
+
+#include "soket_akisi.hpp"
 
 namespace zarv {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-
 namespace {
 
-constexpr auto BEKLE = asio::as_tuple(asio::use_awaitable);
-
-// The Date header changes once a second; each thread keeps its own copy.
-std::string_view tarihBasligi() {
+// The Date field changes once a second; each thread keeps its own copy.
+std::string_view tarihAlani() {
     thread_local std::time_t sonSaniye = -1;
     thread_local char metin[40];
     thread_local std::size_t uzunluk = 0;
@@ -39,88 +25,36 @@ std::string_view tarihBasligi() {
 
 bool govdesizDurum(unsigned durum) { return durum / 100 == 1 || durum == 204 || durum == 304; }
 
-void hataCevabi(Cevap& cevap, http::status durum, std::string_view govde) {
-    cevap.result(durum);
-    cevap.set(http::field::content_type, "text/plain; charset=utf-8");
-    cevap.set(http::field::connection, "close");
-    cevap.body().ekle(govde);
-    cevap.keep_alive(false);
-}
-
-// A head the parser refused gets the server's own answer; a client that went away, reset the
-// connection or was too slow gets none (false).
-bool basHatasiCevabi(const beast::error_code& ec, Cevap& cevap) {
-    if (ec == http::error::header_limit) {
-        hataCevabi(cevap, http::status::request_header_fields_too_large,
-                   "431 Request Header Fields Too Large\n");
-        return true;
+std::string_view durumMetni(http::status durum) {
+    switch (durum) {
+        case http::status::uri_too_long:
+            return "414 URI Too Long\n";
+        case http::status::request_header_fields_too_large:
+            return "431 Request Header Fields Too Large\n";
+        case http::status::not_implemented:
+            return "501 Not Implemented\n";
+        case http::status::http_version_not_supported:
+            return "505 HTTP Version Not Supported\n";
+        default:
+            return "400 Bad Request\n";
     }
-    const auto& httpHatalari = http::make_error_code(http::error::bad_method).category();
-    const bool ayristirmaHatasi = ec.category() == httpHatalari &&
-                                  ec != http::error::end_of_stream &&
-                                  ec != http::error::partial_message;
-    if (ayristirmaHatasi) hataCevabi(cevap, http::status::bad_request, "400 Bad Request\n");
-    return ayristirmaHatasi;
-}
-
-// A request body the handlers ignore: read in pieces into a scratch area and dropped, so its
-// bytes never count as the next request and memory stays bounded whatever its size.
-asio::awaitable<bool> govdeyiAt(beast::tcp_stream& akis, beast::flat_buffer& tampon,
-                                http::request_parser<http::buffer_body>& ayristirici) {
-    thread_local char atik[16 * 1024];
-    while (!ayristirici.is_done()) {
-        ayristirici.get().body().data = atik;
-        ayristirici.get().body().size = sizeof atik;
-        auto [ec, n] = co_await http::async_read(akis, tampon, ayristirici, BEKLE);
-        if (ec && ec != http::error::need_buffer) co_return false;
-    }
-    co_return true;
-}
-
-// Reads a request head. A later request on a connection left open is first waited for,
-// without limit and holding no buffer, and its deadline starts with its first bytes; the
-// first request's starts at once. The socket is non-blocking, so what has already arrived is
-// parsed at once and only a head still on its way is awaited under the deadline: most heads
-// come whole in one read and never touch the timer.
-asio::awaitable<beast::error_code> basiOku(beast::tcp_stream& akis, beast::flat_buffer& tampon,
-                                           http::request_parser<http::buffer_body>& ayristirici,
-                                           bool bostaBekle, std::chrono::milliseconds basSuresi) {
-    beast::error_code ec;
-    for (;;) {
-        if (bostaBekle) {
-            tampon.shrink_to_fit();
-            std::tie(ec) = co_await akis.socket().async_wait(asio::socket_base::wait_read, BEKLE);
-            if (ec) co_return ec;
-        }
-        http::read_header(akis.socket(), tampon, ayristirici, ec);
-        if (ec != asio::error::would_block) co_return ec;
-        // Readiness seen before the last read took the bytes wakes the wait with nothing to
-        // read: no request has begun, so no deadline either.
-        if (bostaBekle && tampon.size() == 0 && !ayristirici.got_some()) continue;
-        akis.expires_after(basSuresi);
-        std::tie(ec, std::ignore) =
-            co_await http::async_read_header(akis, tampon, ayristirici, BEKLE);
-        akis.expires_never();
-        co_return ec;
-    }
-}
-
-// Likewise the answer: written at once as far as the socket takes it, the rest awaited.
-asio::awaitable<beast::error_code> cevabiYaz(beast::tcp_stream& akis, Cevap& cevap) {
-    http::response_serializer<ParcaGovde> yazici(cevap);
-    beast::error_code ec;
-    http::write(akis.socket(), yazici, ec);
-    if (ec == asio::error::would_block) {
-        std::tie(ec, std::ignore) = co_await http::async_write(akis, yazici, BEKLE);
-    }
-    co_return ec;
 }
 
 }  // namespace
 
+namespace baglanti_ic {
+
+void hataCevabi(Cevap& cevap, http::status durum) {
+    cevap.version(11);
+    cevap.keep_alive(false);
+    duzMetinCevabi(cevap, durum, durumMetni(durum));
+    cevabiTamamla(http::request_header<>(), cevap);
+}
+
+}  // namespace baglanti_ic
+
 void cevabiTamamla(const http::request_header<>& istek, Cevap& cevap) {
-    cevap.version(istek.version() == 10 ? 10 : 11);
-    cevap.set(http::field::date, tarihBasligi());
+    cevap.set(http::field::date, tarihAlani());
     if (govdesizDurum(cevap.result_int())) {
         cevap.body().temizle();
     } else if (cevap.find(http::field::content_length) == cevap.end()) {
@@ -129,48 +63,28 @@ void cevabiTamamla(const http::request_header<>& istek, Cevap& cevap) {
     if (istek.method() == http::verb::head) cevap.body().temizle();
 }
 
-asio::awaitable<void> baglantiSur(asio::ip::tcp::socket soket, const Yonlendirici& yonlendirici,
-                                  std::chrono::milliseconds basSuresi) {
-    beast::tcp_stream akis(std::move(soket));
-    beast::error_code ec;
-    akis.socket().non_blocking(true, ec);
-    if (ec) co_return;
-    beast::flat_buffer tampon;
-    for (bool ilk = true;; ilk = false) {
-        // An idle connection holds no buffer while it waits, so thousands of them cost little.
-        const bool bostaBekle = !ilk && tampon.size() == 0;
-        if (!ilk && !bostaBekle) {
-            // A pipelined request is read without waiting, after the worker's other
-            // connections had their turn: one client can't hold the thread.
-            co_await asio::post(akis.get_executor(), asio::use_awaitable);
-        }
-        http::request_parser<http::buffer_body> ayristirici;
-        ayristirici.body_limit(boost::none);
-        ec = co_await basiOku(akis, tampon, ayristirici, bostaBekle, basSuresi);
-        Cevap cevap;
-        if (ec && !basHatasiCevabi(ec, cevap)) co_return;
-        if (!ec) {
-            const auto& istek = ayristirici.get();
-            if (beast::iequals(istek[http::field::expect], "100-continue") &&
-                !ayristirici.is_done()) {
-                static constexpr std::string_view DEVAM = "HTTP/1.1 100 Continue\r\n\r\n";
-                auto [yec, yn] = co_await asio::async_write(
-                    akis, asio::buffer(DEVAM.data(), DEVAM.size()), BEKLE);
-                if (yec) co_return;
-            }
-            if (!co_await govdeyiAt(akis, tampon, ayristirici)) co_return;
-            cevap.keep_alive(istek.keep_alive());
-            yonlendirici.yonlendir(istek, cevap);
-        }
-        const http::request_header<>& bas = ayristirici.get();
-        cevabiTamamla(bas, cevap);
-        const beast::error_code yec = co_await cevabiYaz(akis, cevap);
-        if (yec || !cevap.keep_alive()) {
-            beast::error_code yoksay;
-            akis.socket().shutdown(asio::ip::tcp::socket::shutdown_send, yoksay);
-            co_return;
-        }
+void cevapBasiYaz(const Cevap& cevap, std::string& hedef) {
+    hedef.append(cevap.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+    const unsigned durum = cevap.result_int();
+    const char rakamlar[3] = {static_cast<char>('0' + durum / 100 % 10),
+                              static_cast<char>('0' + durum / 10 % 10),
+                              static_cast<char>('0' + durum % 10)};
+    hedef.append(rakamlar, 3).append(" ");
+    const auto neden = cevap.reason();
+    hedef.append(neden.empty() ? http::obsolete_reason(cevap.result()) : neden).append("\r\n");
+    for (const auto& alan : cevap) {
+        hedef.append(alan.name_string()).append(": ").append(alan.value()).append("\r\n");
     }
+    hedef.append("\r\n");
+}
+
+asio::awaitable<void> baglantiSur(asio::ip::tcp::socket soket, const Yonlendirici& yonlendirici,
+                                  BaglantiAyari ayar) {
+    Hata ec;
+    soket.non_blocking(true, ec);
+    if (ec) co_return;
+    Baglanti<asio::ip::tcp::socket> baglanti(soket, yonlendirici, ayar);
+    co_await baglanti.sur();
 }
 
 }  // namespace zarv

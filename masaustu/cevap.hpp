@@ -79,6 +79,11 @@ struct ParcaGovde {
 
 using Cevap = http::response<ParcaGovde>;
 
+// A plain-text answer: `metin` is a fixed text with static storage, never an error's own words
+// nor any part of the request, which could be reflected into a page. Replaces any type and
+// body set before.
+void duzMetinCevabi(Cevap& cevap, http::status durum, std::string_view metin);
+
 struct Istek {
     const http::request_header<>& bas;  // method and headers
     std::string_view yol;               // decoded path, without the query

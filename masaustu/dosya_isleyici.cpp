@@ -9,20 +9,9 @@ namespace zarv {
 
 namespace {
 
-constexpr std::string_view DUZ_METIN = "text/plain; charset=utf-8";
 constexpr std::string_view BULUNAMADI_METNI = "404 page not found\n";
 constexpr std::string_view SUNUCU_HATASI_METNI = "500 Internal Server Error\n";
 constexpr std::string_view KARSILANAMAZ_METNI = "416 Requested Range Not Satisfiable\n";
-
-// Error answers carry a fixed text only: never an error's own words nor any part of the
-// request, which could be reflected into a page.
-void hataYaz(Cevap& cevap, http::status durum, std::string_view metin) {
-    cevap.result(durum);
-    cevap.set(http::field::content_type, DUZ_METIN);  // replaces a type set for a script
-    cevap.set("X-Content-Type-Options", "nosniff");
-    cevap.body().temizle();
-    cevap.body().ekle(metin);
-}
 
 // An answer without content: no content type either, not even one set before.
 void bosYaz(Cevap& cevap, http::status durum) {
@@ -93,7 +82,7 @@ void dosyaGonder(const Istek& istek, Cevap& cevap, Tutamac& dosya) {
     govde.temizle();
     const AralikCozumu cozum = aralikSec(bas, boyut);
     if (cozum.karar == AralikKarari::karsilanamaz) {
-        hataYaz(cevap, http::status::range_not_satisfiable, KARSILANAMAZ_METNI);
+        duzMetinCevabi(cevap, http::status::range_not_satisfiable, KARSILANAMAZ_METNI);
         cevap.set(http::field::content_range, "bytes */" + std::to_string(boyut));
         return;
     }
@@ -123,7 +112,7 @@ void DosyaIsleyici::operator()(const Istek& istek, Cevap& cevap) const {
     Tutamac dosya;
     if (const AgacHatasi hata = agac_.tutamacAc(ad, dosya); hata != AgacHatasi::yok) {
         const http::status durum = acmaHatasiDurumu(agac_, ad, hata);
-        hataYaz(cevap, durum,
+        duzMetinCevabi(cevap, durum,
                 durum == http::status::not_found ? BULUNAMADI_METNI : SUNUCU_HATASI_METNI);
         return;
     }
@@ -131,7 +120,7 @@ void DosyaIsleyici::operator()(const Istek& istek, Cevap& cevap) const {
     if (dosya.dizinMi() && !bolumleBiter) return dizineYonlendir(istek, cevap);
     // Directories are never listed, and a file named as a directory is no address of it.
     if (dosya.dizinMi() || bolumleBiter)
-        return hataYaz(cevap, http::status::not_found, BULUNAMADI_METNI);
+        return duzMetinCevabi(cevap, http::status::not_found, BULUNAMADI_METNI);
     dosyaGonder(istek, cevap, dosya);
 }
 

@@ -9,13 +9,12 @@
 
 #include "agac.hpp"
 #include "dosya_isleyici.hpp"
+#include "kurulum.hpp"
 #include "nabiz.hpp"
 #include "pencere.hpp"
 #include "sabitler.hpp"
-#include "site_isleyici.hpp"
 #include "sunucu.hpp"
 #include "yoklama.hpp"
-#include "yonlendirici.hpp"
 
 using namespace zarv;
 
@@ -61,10 +60,8 @@ int main() {
 
     sonNabiz.store(simdikiSaniye() + BAS_AVANSI.count());
 
-    Yonlendirici yonlendirici;
-    yonlendirici.ekle(std::string(NABIZ_YOLU), nabizIsle);
     const DosyaIsleyici dosyalar(agac);
-    yonlendirici.ekle("/", SiteIsleyici(agac, dosyalar));
+    const Yonlendirici yonlendirici = yonlendiriciKur(agac, dosyalar);
 
     Sunucu sunucu(yonlendirici, ISTEK_BASI_SURESI);
     std::thread([&sunucu, dinleyici] { sunucu.calistir(dinleyici); }).detach();

@@ -17,13 +17,13 @@ constexpr std::string_view GOVDE_KAPANISI = "</body>";
 constexpr std::string_view SAYFA_TURU = "text/html; charset=utf-8";
 constexpr std::string_view BETIK_TURU = "text/javascript; charset=utf-8";
 
-void sayfaGonder(const SiteAgaci& agac, std::string_view yol, Cevap& cevap) {
+void sayfaGonder(const SiteAgaci& agac, std::string_view ad, Cevap& cevap) {
     // The tree never changes while the process runs, so the page is viewed in place: the
     // body is three pieces (before the tag, the script, the rest), the same bytes as a copy
     // with the script put in, without the copy.
     std::string_view icerik;
     http::status durum = http::status::ok;
-    if (agac.dosyaGorunumu(agacAdi(yol), icerik) != AgacHatasi::yok) {
+    if (agac.dosyaGorunumu(ad, icerik) != AgacHatasi::yok) {
         durum = http::status::not_found;
         if (agac.dosyaGorunumu(BULUNAMADI_SAYFASI, icerik) != AgacHatasi::yok) icerik = {};
     }
@@ -50,8 +50,11 @@ void SiteIsleyici::operator()(const Istek& istek, Cevap& cevap) const {
         dizinSayfasi.append(yol).append(DIZIN_SAYFASI);
         yol = dizinSayfasi;
     }
+    // Whether it is a page is decided on the name that is opened: escaped dot elements
+    // ("/index.html/%2e") would otherwise reach a page's file without its heartbeat script.
     // Case-sensitive on purpose: the tree's names are lower case, and "/X.HTML" is no page.
-    if (yol.ends_with(SAYFA_UZANTISI)) return sayfaGonder(agac_, yol, cevap);
+    const std::string ad = agacAdi(yol);
+    if (ad.ends_with(SAYFA_UZANTISI)) return sayfaGonder(agac_, ad, cevap);
     // The static-file handler keeps a type already set, and replaces it when it answers 404.
     if (yol.ends_with(BETIK_UZANTISI)) cevap.set(http::field::content_type, BETIK_TURU);
     dosyalar_(istek, cevap);

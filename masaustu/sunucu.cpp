@@ -23,7 +23,7 @@
 #include <system_error>
 #include <thread>
 
-#include "baglanti.hpp"
+#include "soket_akisi.hpp"
 
 namespace zarv {
 
@@ -213,7 +213,8 @@ void Sunucu::calistir(int dinleyici) {
         // state they would pin freed pages between them.
         asio::post(isci->baglam, [this, soket = std::move(soket)]() mutable {
             const auto yurutucu = soket.get_executor();
-            asio::co_spawn(yurutucu, baglantiSur(std::move(soket), yonlendirici_, basSuresi_),
+            asio::co_spawn(yurutucu,
+                           baglantiSur(std::move(soket), yonlendirici_, BaglantiAyari{basSuresi_}),
                            [this](const std::exception_ptr&) { baglantiBitti(); });
         });
     }

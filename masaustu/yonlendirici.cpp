@@ -20,13 +20,6 @@ bool coz(std::string_view ham, std::string& cozulmus) {
     return true;
 }
 
-void metinCevap(Cevap& cevap, http::status durum, std::string_view govde) {
-    cevap.result(durum);
-    cevap.set(http::field::content_type, "text/plain; charset=utf-8");
-    cevap.set("X-Content-Type-Options", "nosniff");
-    cevap.body().ekle(govde);
-}
-
 }  // namespace
 
 bool hedefCoz(std::string_view hedef, bool connectMi, Hedef& cozum) {
@@ -53,7 +46,7 @@ void Yonlendirici::yonlendir(const http::request_header<>& bas, Cevap& cevap) co
     const bool connectMi = bas.method() == http::verb::connect;
     Hedef hedef;
     if (!hedefCoz(bas.target(), connectMi, hedef)) {
-        metinCevap(cevap, http::status::bad_request, "400 Bad Request\n");
+        duzMetinCevabi(cevap, http::status::bad_request, "400 Bad Request\n");
         cevap.keep_alive(false);
         return;
     }
@@ -78,7 +71,7 @@ void Yonlendirici::yonlendir(const http::request_header<>& bas, Cevap& cevap) co
         if (r.yol == "/" && secilen == nullptr) secilen = &r;
     }
     if (secilen == nullptr) {
-        metinCevap(cevap, http::status::not_found, "404 page not found\n");
+        duzMetinCevabi(cevap, http::status::not_found, "404 page not found\n");
         return;
     }
     secilen->isleyici(istek, cevap);

@@ -36,7 +36,8 @@ TEST_F(BozukIstek, HamIstekTablosu) {
     const std::vector<Durum> durumlar = {
         {"GARBAGE\r\n\r\n", 400},
         {"GET\r\n\r\n", 400},
-        {"GET /index.html HTTP/9.9\r\n\r\n", 400},
+        {"GET /index.html HTTP/9.9\r\n\r\n", 505},
+        {"GET /__nabiz HTTP/1.2\r\n\r\n", 204},
         {"GET /x%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400},
         {"GET /%e HTTP/1.1\r\nHost: x\r\n\r\n", 400},
         {"GET /a/../index.html HTTP/1.1\r\nHost: x\r\n\r\n", 301},

@@ -1,6 +1,6 @@
 // A page request with a body of hundreds of megabytes, which no handler reads: the host reads
 // it through in small pieces and drops it, so its memory stays flat, answers with the page,
-// and the connection goes on with the next request.
+// and the connection goes on with the next request. A body line that never ends is refused.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,6 +82,48 @@ TEST(BuyukGovde, SayfayaGidenGovdeAkarGecerBellekDuzKalir) {
     for (const Durum& d : {Durum{"Content-Length ile", 256 * MB, false},
                            Durum{"parcali", 128 * MB, true}}) {
         for (int no = 1; no <= TUR_SAYISI; ++no) tur(sunucu, no, d);
+    }
+    EXPECT_TRUE(sunucu.yasiyor());
+}
+
+// A chunk line, chunk extension or trailer that never ends is refused once it outgrows the
+// head limit: the client gets 400, and however much it goes on sending, the host holds no
+// more of it.
+TEST(BuyukGovde, BitmeyenSatirReddedilirBellekDuzKalir) {
+    KisaSunucu sunucu;
+    ASSERT_TRUE(sunucu.hazir());
+    const std::string parcali = "POST /__nabiz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Satir {
+        const char* ad;
+        std::string bas;
+        char dolgu;
+    };
+    const std::string dolgu(MB, 'a');
+    for (const Satir& s : {Satir{"parca uzantisi", parcali + "1;", 'a'},
+                           Satir{"parca boyu", parcali, '0'},
+                           Satir{"sonek", parcali + "0\r\nX-Son: ", 'a'}}) {
+        const Olcum once = sunucu.turBasi();
+        const long tabanKb = once.rssKb;
+        const int fd = baglan(KISA_PORT);
+        ASSERT_GE(fd, 0);
+        YanitOkuyucu okuyucu(fd);
+        const std::string parca(MB, s.dolgu);
+        bool gitti = hepsiniGonder(fd, s.bas);
+        // 64 MB, or as much as the host takes before it closes.
+        for (int i = 0; i < 64 && gitti; ++i) gitti = hepsiniGonder(fd, parca);
+        const auto yanit = okuyucu.oku();
+        ::close(fd);
+        const long tepeKb = sunucu.olc().tepeRssKb;
+        const Olcum sonra = sunucu.sakinles(once);
+        char ayrinti[160];
+        std::snprintf(ayrinti, sizeof ayrinti, "bitmeyen %s: host tepe %.1f MB", s.ad,
+                      megabayt(tepeKb));
+        olcumYaz("buyuk govde", 1, once, sonra, ayrinti);
+        ASSERT_TRUE(yanit.has_value()) << s.ad;
+        EXPECT_EQ(yanit->durum, 400u) << s.ad;
+        EXPECT_FALSE(gitti) << s.ad << ": the host read all of it";
+        EXPECT_LE(tepeKb, tabanKb + TEPE_PAYI_KB) << s.ad;
+        EXPECT_EQ(sonra.fdSayisi, once.fdSayisi) << s.ad;
     }
     EXPECT_TRUE(sunucu.yasiyor());
 }

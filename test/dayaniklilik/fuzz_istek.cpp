@@ -1,16 +1,19 @@
-// The whole way from request bytes to answer bytes, in process, over the fixture tree: the
-// head parsed by the same parser as a connection uses, the router and the handlers, the
-// server's own completion of the answer, and its serialisation.
+// The whole way from a client's bytes to the server's, in process, over the fixture tree: one
+// connection over the test stream, its framing (bodies, chunks, trailers, codings, versions,
+// Expect, pipelining), the router, the handlers and the answers on the wire.
 //
-// Holds for every input: nothing crashes or leaks, the answer is a well-formed HTTP message
-// whose framing matches its body, and it is never bigger than a bounded multiple of the
-// largest file of the tree (several ranges can't add up to more than the whole).
-#include <boost/asio/buffer.hpp>
-#include <boost/beast/core/buffers_range.hpp>
+// The first two bytes choose how the server receives the rest (the most one read gives, and
+// into how many pieces the client cuts it) and whether the head deadline fires at the end.
+// Holds for every input: nothing crashes or leaks; once the client closes, the connection has
+// ended; what the server wrote is a sequence of whole answers, each of a status the host gives
+// and of bounded size; an answer that closes the connection is the last.
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 
-#include "baglanti.hpp"
+#include "destek/baglanti_duzenegi.hpp"
 #include "fuzz_ortak.hpp"
 
 using namespace zarv;
@@ -18,61 +21,45 @@ using namespace zarv::fuzz;
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-
 // Multipart heads and framing: far less than this for at most EN_COK_ARALIK parts.
 constexpr std::size_t BAS_PAYI = 64 * 1024;
+constexpr std::size_t OKUMA_BOYLARI[] = {0, 1, 2, 3, 7, 16, 100, 1000};
 
-std::string seriyeDok(Cevap& cevap) {
-    std::string tel;
-    http::response_serializer<ParcaGovde> yazici(cevap);
-    beast::error_code ec;
-    while (!yazici.is_done()) {
-        yazici.next(ec, [&](beast::error_code&, const auto& tamponlar) {
-            for (const auto& t : beast::buffers_range_ref(tamponlar))
-                tel.append(static_cast<const char*>(t.data()), t.size());
-            yazici.consume(beast::buffer_bytes(tamponlar));
-        });
-        ZORUNLU(!ec);
-    }
-    return tel;
-}
-
-// The answer as a client reads it: one complete message, nothing left over.
-void geriOku(const std::string& tel, bool headMi) {
-    http::response_parser<http::string_body> okuyucu;
-    okuyucu.body_limit(boost::none);
-    okuyucu.skip(headMi);
-    okuyucu.eager(true);
-    beast::error_code ec;
-    const std::size_t n = okuyucu.put(asio::buffer(tel), ec);
-    ZORUNLU(!ec && okuyucu.is_done());
-    ZORUNLU(n == tel.size());
-}
+const std::set<unsigned> DURUMLAR = {100, 200, 204, 206, 301, 304, 400, 404,
+                                     412, 414, 416, 431, 500, 501, 505};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyut) {
+    if (boyut < 2) return 0;
     const Kurulum& k = kurulum();
-    http::request_parser<http::buffer_body> ayristirici;
-    ayristirici.body_limit(boost::none);
-    beast::error_code ec;
-    asio::const_buffer kalan(veri, boyut);
-    while (kalan.size() > 0 && !ayristirici.is_header_done()) {
-        const std::size_t n = ayristirici.put(kalan, ec);
-        if (ec || n == 0) break;
-        kalan += n;
-    }
-    if (!ayristirici.is_header_done()) return 0;  // the connection answers 400/431 itself
+    const std::size_t okumaBoyu = OKUMA_BOYLARI[veri[0] % std::size(OKUMA_BOYLARI)];
+    const bool sureDolar = (veri[0] & 0x80) != 0;
+    const std::size_t parcaSayisi = 1 + veri[1] % 4;
+    const std::string_view istek(reinterpret_cast<const char*>(veri + 2), boyut - 2);
 
-    const auto& istek = ayristirici.get();
-    Cevap cevap;
-    cevap.keep_alive(istek.keep_alive());
-    k.yonlendirici.yonlendir(istek, cevap);
-    cevabiTamamla(istek, cevap);
-    const std::string tel = seriyeDok(cevap);
-    ZORUNLU(tel.size() <= 2 * k.enBuyukDosya + BAS_PAYI);
-    geriOku(tel, istek.method() == http::verb::head);
+    std::string tel;
+    {
+        deneme::Duzenek d(k.yonlendirici, {std::chrono::seconds(10)}, okumaBoyu);
+        const std::size_t parca = istek.size() / parcaSayisi + 1;
+        for (std::size_t i = 0; i < istek.size(); i += parca) d.gonder(istek.substr(i, parca));
+        if (sureDolar) {
+            deneme::SahteZamanlayici::hepsiniDoldur();
+            d.isle();
+        }
+        d.kapat();
+        ZORUNLU(d.bitti());
+        tel = d.al();
+    }
+    const auto yanitlar = deneme::yanitlariAyir(tel);
+    ZORUNLU(yanitlar.has_value());
+    for (std::size_t i = 0; i < yanitlar->size(); ++i) {
+        const deneme::AlinanYanit& y = (*yanitlar)[i];
+        ZORUNLU(DURUMLAR.contains(y.durum));
+        ZORUNLU(y.govde.size() <= 2 * k.enBuyukDosya + BAS_PAYI);
+        const auto baglanti = y.alanlar.find(http::field::connection);
+        const bool kapatir = baglanti != y.alanlar.end() && baglanti->value() == "close";
+        ZORUNLU(!kapatir || i + 1 == yanitlar->size());
+    }
     return 0;
 }

@@ -12,9 +12,7 @@
 #include "../destek/govde.hpp"
 #include "dosya_isleyici.hpp"
 #include "gomulu.hpp"
-#include "nabiz.hpp"
-#include "site_isleyici.hpp"
-#include "yonlendirici.hpp"
+#include "kurulum.hpp"
 
 namespace zarv::fuzz {
 
@@ -28,15 +26,18 @@ namespace zarv::fuzz {
     } while (0)
 
 struct Kurulum {
-    SiteAgaci agac;
+    SiteAgaci agac = acilmisAgac();
     DosyaIsleyici dosyalar{agac};
-    Yonlendirici yonlendirici;
+    Yonlendirici yonlendirici = yonlendiriciKur(agac, dosyalar);
     std::size_t enBuyukDosya = 0;
 
-    Kurulum() {
+    static SiteAgaci acilmisAgac() {
+        SiteAgaci agac;
         ZORUNLU(SiteAgaci::ac("site", agac) == AgacHatasi::yok);
-        yonlendirici.ekle(std::string(NABIZ_YOLU), nabizIsle);
-        yonlendirici.ekle("/", SiteIsleyici(agac, dosyalar));
+        return agac;
+    }
+
+    Kurulum() {
         for (std::size_t i = 0; i < GOMULU_SAYI; ++i) {
             const GomuluGirdi& g = GOMULU_GIRDILER[i];
             if (g.bas != nullptr)
