@@ -9,6 +9,7 @@
 #   ZARV_BENCH_SURE=N      seconds of each measured wrk run (default 4)
 #   ZARV_BENCH_TUR=N       rounds of each workload on each server (default 2)
 #   ZARV_BENCH_TOHUM=N     seed of the generated tree (default 1107)
+#   ZARV_BENCH_GUCLU=T,C   wrk threads and connections of the stronger load (default 4,128)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,7 @@ TOHUM=${ZARV_BENCH_TOHUM:-1107}
 SURE=${ZARV_BENCH_SURE:-4}
 TUR=${ZARV_BENCH_TUR:-2}
 TEMIZ=${ZARV_BENCH_TEMIZ:-1}
+GUCLU=${ZARV_BENCH_GUCLU:-4,128}
 
 [ "$(uname -s)" = Linux ] || { echo "calistir.sh: the benchmarks need Linux (/proc, nginx, wrk)" >&2; exit 2; }
 
@@ -157,6 +159,7 @@ timeout 900 python3 bench/olcum.py \
   --ikili "$IKILI" --agac "$AGAC" --gecici "$GECICI" \
   --nabiz-hpp "$KOK/masaustu/nabiz.hpp" --derleme "$GECICI/derleme.txt" \
   --bos-program "$GECICI/bos" --curlu-program "$GECICI/curlu" \
-  --islemci "$ISLEMCI" --sure "$SURE" --tur "$TUR" --nginx "$NGINX" --wrk "$(command -v wrk)" &
+  --islemci "$ISLEMCI" --sure "$SURE" --tur "$TUR" --nginx "$NGINX" --wrk "$(command -v wrk)" \
+  --guclu-is "${GUCLU%,*}" --guclu-baglanti "${GUCLU#*,}" &
 echo "$! timeout" >>"$GECICI/pidler"
 wait $!

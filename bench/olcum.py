@@ -429,8 +429,8 @@ def lua_yaz(gecici, ad, yollar):
     return yol
 
 
-def wrk_calistir(a, port, yol_url, lua, sure):
-    komut = [a.wrk, "-t%d" % a.wrk_is, "-c%d" % a.baglanti, "-d%ds" % sure, "--timeout", "5s",
+def wrk_calistir(a, yuk, port, yol_url, lua, sure):
+    komut = [a.wrk, "-t%d" % yuk.is_, "-c%d" % yuk.baglanti, "-d%ds" % sure, "--timeout", "5s",
              "--latency", "-s", lua, "http://127.0.0.1:%d%s" % (port, yol_url)]
     try:
         c = subprocess.run(komut, capture_output=True, text=True, timeout=sure + 20)
@@ -480,6 +480,9 @@ def main():
     ap.add_argument("--tur", type=int, default=2, help="rounds of each workload on each server")
     ap.add_argument("--isinma", type=int, default=1, help="seconds of warm-up before each")
     ap.add_argument("--baglanti", type=int, default=64)
+    ap.add_argument("--guclu-is", type=int, default=4,
+                    help="wrk threads of the stronger load, which wrk alone does not limit")
+    ap.add_argument("--guclu-baglanti", type=int, default=128)
     ap.add_argument("--acilis", type=int, default=20, help="launches for the start-up median")
     ap.add_argument("--devir", type=int, default=20, help="launches for the handoff median")
     ap.add_argument("--bos-program", help="an empty program, for the floor of a launch")
@@ -487,7 +490,11 @@ def main():
     ap.add_argument("--nginx", default="nginx")
     ap.add_argument("--wrk", default="wrk")
     a = ap.parse_args()
-    a.wrk_is = max(1, min(a.baglanti, a.islemci // 4)) if a.islemci >= 4 else 1
+    wrk_is = max(1, min(a.baglanti, a.islemci // 4)) if a.islemci >= 4 else 1
+    Yuk = types.SimpleNamespace
+    a.yukler = [Yuk(ad="usual", is_=wrk_is, baglanti=a.baglanti)]
+    if (a.guclu_is, a.guclu_baglanti) != (wrk_is, a.baglanti):
+        a.yukler.append(Yuk(ad="stronger", is_=a.guclu_is, baglanti=a.guclu_baglanti))
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
@@ -508,6 +515,33 @@ def nabiz_betigi(hpp):
         sys.exit("olcum: the heartbeat script read from %s is %d bytes, not 190"
                  % (hpp, len(betik.encode())))
     return betik
+
+
+def yukleri_olc(a, yuk, yukler, ana, ng, ngport):
+    """Every workload under one load (wrk threads and connections) on both servers.
+
+    Rounds alternate which server goes first, so a drift in the machine's other load touches
+    both alike; the figures are the means over the rounds."""
+    sonuclar = []
+    for i, (ad, url, yollar) in enumerate(yukler):
+        lua = lua_yaz(a.gecici, "yuk%d" % i, yollar)
+        satir = {"ad": ad, "ev": [], "ng": []}
+        for tur in range(a.tur):
+            sira = [("ev", SABIT_PORT), ("ng", ngport)]
+            for taraf, port in (sira if tur % 2 == 0 else sira[::-1]):
+                print("olcum: wrk -t%d -c%d %s on %s, round %d ..."
+                      % (yuk.is_, yuk.baglanti, ad, "host" if taraf == "ev" else "nginx",
+                         tur + 1), file=sys.stderr)
+                if a.isinma > 0 and tur == 0:
+                    wrk_calistir(a, yuk, port, url, lua, a.isinma)
+                pidler = [ana.pid] if taraf == "ev" else [ng.pid] + cocuklar(ng.pid)
+                once = islemci_s(pidler)
+                sonuc = wrk_calistir(a, yuk, port, url, lua, a.sure)
+                if sonuc.get("istek"):
+                    sonuc["cpu_us"] = (islemci_s(pidler) - once) * 1e6 / sonuc["istek"]
+                satir[taraf].append(sonuc)
+        sonuclar.append(satir)
+    return sonuclar
 
 
 def calis(a):
@@ -593,26 +627,7 @@ def calis(a):
         ("largest file (%s, %s B)" % (en_buyuk[0].rsplit("/", 1)[1], bin_ayir(en_buyuk[1])),
          en_buyuk[0], [en_buyuk[0]]),
     ]
-    # Rounds alternate which server goes first, so a drift in the machine's other load
-    # touches both alike; the figures are the means over the rounds.
-    o.sonuclar = []
-    for i, (ad, url, yollar) in enumerate(yukler):
-        lua = lua_yaz(a.gecici, "yuk%d" % i, yollar)
-        satir = {"ad": ad, "ev": [], "ng": []}
-        for tur in range(a.tur):
-            sira = [("ev", SABIT_PORT), ("ng", o.ngport)]
-            for taraf, port in (sira if tur % 2 == 0 else sira[::-1]):
-                print("olcum: wrk %s on %s, round %d ..."
-                      % (ad, "host" if taraf == "ev" else "nginx", tur + 1), file=sys.stderr)
-                if a.isinma > 0 and tur == 0:
-                    wrk_calistir(a, port, url, lua, a.isinma)
-                pidler = [ana.pid] if taraf == "ev" else [ng.pid] + cocuklar(ng.pid)
-                once = islemci_s(pidler)
-                sonuc = wrk_calistir(a, port, url, lua, a.sure)
-                if sonuc.get("istek"):
-                    sonuc["cpu_us"] = (islemci_s(pidler) - once) * 1e6 / sonuc["istek"]
-                satir[taraf].append(sonuc)
-        o.sonuclar.append(satir)
+    o.yukler = [(yuk, yukleri_olc(a, yuk, yukler, ana, ng, o.ngport)) for yuk in a.yukler]
 
     o.yuk_rss = durum_alanlari(ana.pid)
     o.yuk_dagilim = rss_dagilimi(ana.pid, a.ikili)
@@ -635,6 +650,46 @@ def mb(kb):
 
 def isaret(tamam):
     return "✓" if tamam else "✗"
+
+
+def yuk_tablosu(a, o, yuk, sonuclar):
+    """The load table of one load level; returns its summary pieces (rps, p99, CPU)."""
+    print()
+    print("%s load on 127.0.0.1, keep-alive, wrk -t%d -c%d -d%ds after %ds warm-up, mean of %d "
+          "rounds (range of the ratio): host :%d vs nginx :%d, same tree, same script injection"
+          % (yuk.ad.capitalize(), yuk.is_, yuk.baglanti, a.sure, a.isinma, a.tur, SABIT_PORT,
+             o.ngport))
+    print()
+    print("| workload | rps host | rps nginx | host/nginx | p50 host | p50 nginx | p99 host "
+          "| p99 nginx | p99 host/nginx | CPU per answer host / nginx | errors host / nginx |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    ozet_oran, ozet_p99, ozet_cpu = [], [], []
+    for s in sonuclar:
+        kisa = s["ad"].split(" (")[0]
+        hatalar = [t["hata"] for t in s["ev"] + s["ng"] if "hata" in t]
+        if hatalar:
+            print("| %s | %s | | | | | | | | | |" % (s["ad"], hatalar[0]))
+            ozet_oran.append("%s n/a" % kisa)
+            continue
+        ev, ng = topla(s["ev"]), topla(s["ng"])
+        oranlar = [oran(e["rps"], n["rps"]) for e, n in zip(s["ev"], s["ng"])]
+        r = oran(ev["rps"], ng["rps"])
+        p = oran(ev["p99"], ng["p99"])
+        aralik = " (%.2f–%.2f)" % (min(oranlar), max(oranlar)) if len(oranlar) > 1 else ""
+        c = oran(ev["cpu_us"], ng["cpu_us"])
+        print("| %s | %s | %s | %.2f×%s | %s | %s | %s | %s | %.2f× | %.1f / %.1f µs (%.2f×) "
+              "| %d / %d |"
+              % (s["ad"], bin_ayir(ev["rps"]), bin_ayir(ng["rps"]), r, aralik, ms(ev["p50"]),
+                 ms(ng["p50"]), ms(ev["p99"]), ms(ng["p99"]), p, ev["cpu_us"], ng["cpu_us"], c,
+                 ev["hatali"], ng["hatali"]))
+        ozet_cpu.append("%s %.2f×" % (kisa, c))
+        hedef = 1.3 if kisa in ("one page", "all pages") else 1.0
+        ozet_oran.append("%s %.2f×%s" % (kisa, r, "" if r >= hedef else " (<%.1f)" % hedef))
+        ozet_p99.append("%s %.2f×%s" % (kisa, p, "" if p <= 1.0 else " (worse)"))
+        if ev["hatali"]:
+            o.notlar.append("%s, %s load: the host had %d socket errors or 4xx/5xx answers"
+                            % (s["ad"], yuk.ad, ev["hatali"]))
+    return ozet_oran, ozet_p99, ozet_cpu
 
 
 def yazdir(a, o):
@@ -691,46 +746,15 @@ def yazdir(a, o):
     print("| same answers as nginx (status, type, cache, body) | %d of %d paths | all %s |"
           % (o.esit, o.yol_sayisi, isaret(o.esit == o.yol_sayisi)))
     print()
-    print("Load on 127.0.0.1, keep-alive, wrk -t%d -c%d -d%ds after %ds warm-up, mean of %d "
-          "rounds (range of the ratio): host :%d vs nginx :%d, same tree, same script injection"
-          % (a.wrk_is, a.baglanti, a.sure, a.isinma, a.tur, SABIT_PORT, o.ngport))
+    ozetler = [yuk_tablosu(a, o, yuk, sonuclar) for yuk, sonuclar in o.yukler]
     print()
-    print("| workload | rps host | rps nginx | host/nginx | p50 host | p50 nginx | p99 host "
-          "| p99 nginx | p99 host/nginx | CPU per answer host / nginx | errors host / nginx |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
-    ozet_oran = []
-    ozet_p99 = []
-    ozet_cpu = []
-    for s in o.sonuclar:
-        kisa = s["ad"].split(" (")[0]
-        hatalar = [t["hata"] for t in s["ev"] + s["ng"] if "hata" in t]
-        if hatalar:
-            print("| %s | %s | | | | | | | | | |" % (s["ad"], hatalar[0]))
-            ozet_oran.append("%s n/a" % kisa)
-            continue
-        ev, ng = topla(s["ev"]), topla(s["ng"])
-        oranlar = [oran(e["rps"], n["rps"]) for e, n in zip(s["ev"], s["ng"])]
-        r = oran(ev["rps"], ng["rps"])
-        p = oran(ev["p99"], ng["p99"])
-        aralik = " (%.2f–%.2f)" % (min(oranlar), max(oranlar)) if len(oranlar) > 1 else ""
-        c = oran(ev["cpu_us"], ng["cpu_us"])
-        print("| %s | %s | %s | %.2f×%s | %s | %s | %s | %s | %.2f× | %.1f / %.1f µs (%.2f×) "
-              "| %d / %d |"
-              % (s["ad"], bin_ayir(ev["rps"]), bin_ayir(ng["rps"]), r, aralik, ms(ev["p50"]),
-                 ms(ng["p50"]), ms(ev["p99"]), ms(ng["p99"]), p, ev["cpu_us"], ng["cpu_us"], c,
-                 ev["hatali"], ng["hatali"]))
-        ozet_cpu.append("%s %.2f×" % (kisa, c))
-        hedef = 1.3 if kisa in ("one page", "all pages") else 1.0
-        ozet_oran.append("%s %.2f×%s" % (kisa, r, "" if r >= hedef else " (<%.1f)" % hedef))
-        ozet_p99.append("%s %.2f×%s" % (kisa, p, "" if p <= 1.0 else " (worse)"))
-        if ev["hatali"]:
-            o.notlar.append("%s: the host had %d socket errors or 4xx/5xx answers"
-                            % (s["ad"], ev["hatali"]))
-
-    print()
-    print("summary: rps host/nginx: %s | p99 host/nginx: %s | CPU per answer host/nginx: %s | "
-          "start-up %s | handoff %s | idle RSS %s | beyond content %.2f MB"
-          % (", ".join(ozet_oran), ", ".join(ozet_p99) or "n/a", ", ".join(ozet_cpu) or "n/a",
+    yuk_ozeti = " | ".join(
+        "%s load (-t%d -c%d): rps host/nginx: %s; p99 host/nginx: %s; CPU per answer host/nginx: %s"
+        % (yuk.ad, yuk.is_, yuk.baglanti, ", ".join(oran_), ", ".join(p99) or "n/a",
+           ", ".join(cpu) or "n/a")
+        for (yuk, _), (oran_, p99, cpu) in zip(o.yukler, ozetler))
+    print("summary: %s | start-up %s | handoff %s | idle RSS %s | beyond content %.2f MB"
+          % (yuk_ozeti,
              "%.1f ms" % acilis_ms if acilis_ms is not None else "none",
              "%.1f ms" % devir_ms if devir_ms is not None else "none (no exit)",
              mb(bos_kb), ek / 1048576.0))

@@ -1,6 +1,8 @@
 #include "baglanti.hpp"
 
+#include <charconv>
 #include <ctime>
+#include <iterator>
 
 #include "soket_akisi.hpp"
 
@@ -25,6 +27,13 @@ std::string_view tarihAlani() {
 
 bool govdesizDurum(unsigned durum) { return durum / 100 == 1 || durum == 204 || durum == 304; }
 
+// By the field's number: a look-up by name compares strings.
+bool alanVar(const Cevap& cevap, http::field alan) {
+    for (const auto& a : cevap)
+        if (a.name() == alan) return true;
+    return false;
+}
+
 std::string_view durumMetni(http::status durum) {
     switch (durum) {
         case http::status::uri_too_long:
@@ -48,34 +57,46 @@ void hataCevabi(Cevap& cevap, http::status durum) {
     cevap.version(11);
     cevap.keep_alive(false);
     duzMetinCevabi(cevap, durum, durumMetni(durum));
-    cevabiTamamla(http::request_header<>(), cevap);
 }
 
 }  // namespace baglanti_ic
 
-void cevabiTamamla(const http::request_header<>& istek, Cevap& cevap) {
-    cevap.set(http::field::date, tarihAlani());
+std::optional<std::uint64_t> cevabiTamamla(http::verb yontem, Cevap& cevap) {
+    std::optional<std::uint64_t> uzunluk;
     if (govdesizDurum(cevap.result_int())) {
         cevap.body().temizle();
-    } else if (cevap.find(http::field::content_length) == cevap.end()) {
-        cevap.content_length(ParcaGovde::size(cevap.body()));
+    } else if (!alanVar(cevap, http::field::content_length)) {
+        uzunluk = ParcaGovde::size(cevap.body());
     }
-    if (istek.method() == http::verb::head) cevap.body().temizle();
+    if (yontem == http::verb::head) cevap.body().temizle();
+    return uzunluk;
 }
 
-void cevapBasiYaz(const Cevap& cevap, std::string& hedef) {
-    hedef.append(cevap.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+void cevapBasiYaz(const Cevap& cevap, std::optional<std::uint64_t> uzunluk, std::string& hedef) {
+    using namespace std::string_view_literals;
     const unsigned durum = cevap.result_int();
-    const char rakamlar[3] = {static_cast<char>('0' + durum / 100 % 10),
-                              static_cast<char>('0' + durum / 10 % 10),
-                              static_cast<char>('0' + durum % 10)};
-    hedef.append(rakamlar, 3).append(" ");
+    const char rakamlar[] = {static_cast<char>('0' + durum / 100 % 10),
+                             static_cast<char>('0' + durum / 10 % 10),
+                             static_cast<char>('0' + durum % 10), ' '};
     const auto neden = cevap.reason();
-    hedef.append(neden.empty() ? http::obsolete_reason(cevap.result()) : neden).append("\r\n");
-    for (const auto& alan : cevap) {
-        hedef.append(alan.name_string()).append(": ").append(alan.value()).append("\r\n");
+    hedef.append(cevap.version() == 10 ? "HTTP/1.0 "sv : "HTTP/1.1 "sv)
+        .append(rakamlar, sizeof rakamlar)
+        .append(neden.empty() ? http::obsolete_reason(cevap.result()) : neden)
+        .append("\r\nDate: "sv)
+        .append(tarihAlani())
+        .append("\r\n"sv);
+    if (uzunluk) {
+        char sayi[24];
+        const auto [son, hata] = std::to_chars(std::begin(sayi), std::end(sayi), *uzunluk);
+        hedef.append("Content-Length: "sv).append(sayi, son).append("\r\n"sv);
     }
-    hedef.append("\r\n");
+    for (const auto& alan : cevap) {
+        const auto ad = alan.name_string();
+        const auto deger = alan.value();
+        hedef.append(ad.data(), ad.size()).append(": "sv).append(deger.data(), deger.size());
+        hedef.append("\r\n"sv);
+    }
+    hedef.append("\r\n"sv);
 }
 
 asio::awaitable<void> baglantiSur(asio::ip::tcp::socket soket, const Yonlendirici& yonlendirici,

@@ -3,12 +3,14 @@
 //
 // Reading a request head must end within `basSuresi`, counted from the start for the first
 // request and from its first byte for a later one; nothing else is timed. A connection left
-// open waits for its next request without limit and holds no buffer meanwhile. No input makes
-// a connection hold more than a small fixed amount: a head, a chunk line or a trailer longer
-// than `basSiniri` is refused, and a body is read through in bounded pieces and dropped.
+// open waits for its next request without limit, holding a small read buffer. No input makes a
+// connection hold more than a fixed amount: a head, a chunk line or a trailer longer than
+// `basSiniri` is refused, and a body is read through in bounded pieces and dropped.
 //
-// The stream is reached through AkisErisimi, which works for any Beast stream as it is; the
-// socket's own (soket_akisi.hpp) tries the socket at once and waits only for what isn't there.
+// Each request costs one wait in the event loop, one read and one write: the wait reads too
+// (a readiness-only wait would re-arm the descriptor with a system call every time), and the
+// answer is written at once as far as the stream takes it (AkisErisimi: the socket's own, in
+// soket_akisi.hpp, tries the socket; any other Beast stream waits).
 #pragma once
 
 #include <boost/asio/as_tuple.hpp>
@@ -19,6 +21,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
@@ -45,6 +48,8 @@ using Hata = beast::error_code;
 
 // The parser's own limit on a request head; chunk lines and trailers get the same bound.
 inline constexpr std::size_t VARSAYILAN_BAS_SINIRI = 8 * 1024;
+// What a connection reads into at a time unless a head needs more; what an idle one keeps.
+inline constexpr std::size_t OKUMA_PAYI = 1024;
 
 struct BaglantiAyari {
     std::chrono::milliseconds basSuresi;
@@ -53,42 +58,34 @@ struct BaglantiAyari {
 
 inline constexpr auto BEKLE = asio::as_tuple(asio::use_awaitable);
 
-// What the connection does with its stream; any Beast stream with close() serves as it is.
+// What the connection does with its stream beyond waiting on it; any Beast stream with close()
+// serves as it is.
 template <class Akis>
 struct AkisErisimi {
-    // Whether oku(..., false) can try the stream without waiting.
-    static constexpr bool hemenOkunur = false;
-
-    // Waits until the stream has bytes, holding no buffer (a plain stream can't tell: the
-    // read that follows waits instead).
-    static asio::awaitable<Hata> okunabilirBekle(Akis&) { co_return Hata{}; }
-
-    // Some bytes into `hedef`. Without `bekle`, what has already arrived or would_block.
-    static asio::awaitable<std::pair<Hata, std::size_t>> oku(Akis& akis, asio::mutable_buffer hedef,
-                                                             bool bekle) {
-        if (!bekle) co_return std::pair{Hata(asio::error::would_block), std::size_t{0}};
-        auto [ec, n] = co_await akis.async_read_some(hedef, BEKLE);
-        co_return std::pair{ec, n};
+    // Bytes that have already arrived, without waiting; a plain stream can't tell them.
+    static std::size_t hemenOku(Akis&, asio::mutable_buffer, Hata& ec) {
+        ec = asio::error::would_block;
+        return 0;
     }
-
-    template <class Tamponlar>
-    static asio::awaitable<Hata> yaz(Akis& akis, const Tamponlar& tamponlar) {
-        auto [ec, n] = co_await asio::async_write(akis, tamponlar, BEKLE);
-        co_return ec;
+    // As much as the stream takes without waiting.
+    static std::size_t hemenYaz(Akis&, std::span<const asio::const_buffer>, Hata& ec) {
+        ec = asio::error::would_block;
+        return 0;
     }
-
     // Ends whatever waits on the stream: the head deadline's way of closing a connection.
     static void kes(Akis& akis) { akis.close(); }
     // The orderly end after the last answer.
     static void bitir(Akis& akis) { akis.close(); }
 };
 
-// Sets what the server decides for every answer after the handler: Date, framing, and the
-// body of HEAD.
-void cevabiTamamla(const http::request_header<>& istek, Cevap& cevap);
+// What the server decides for every answer after the handler: a status without content loses
+// its body, and HEAD the body's bytes. The result is the length the head must announce when
+// the handler set none.
+std::optional<std::uint64_t> cevabiTamamla(http::verb yontem, Cevap& cevap);
 
-// The status line and header fields of an answer, as they go on the wire.
-void cevapBasiYaz(const Cevap& cevap, std::string& hedef);
+// The head of an answer as it goes on the wire: the status line, the Date and the length that
+// the server adds, then the handler's fields.
+void cevapBasiYaz(const Cevap& cevap, std::optional<std::uint64_t> uzunluk, std::string& hedef);
 
 template <class Akis, class Zamanlayici = asio::steady_timer>
 class Baglanti {
@@ -101,6 +98,7 @@ class Baglanti {
   private:
     using Erisim = AkisErisimi<Akis>;
     using Ayristirici = http::request_parser<http::buffer_body>;
+    using Tamponlar = boost::container::small_vector<asio::const_buffer, 8>;
     enum class Sonuc { tamam, kapat, bozuk };
     // After a refused head: parse the same bytes again, read more first, or answer and end.
     enum class BasKarari { yeniden, dahaOku, bozuk };
@@ -115,16 +113,19 @@ class Baglanti {
         bool doldu = false;
     };
 
+    std::string_view tampondaki() const {
+        return {static_cast<const char*>(tampon_.data().data()), tampon_.size()};
+    }
+    asio::mutable_buffer okunacakAlan();
+    void yeniAyristirici(std::optional<Ayristirici>& ayristirici) const;
     asio::awaitable<Sonuc> basiOku(std::optional<Ayristirici>& ayristirici, bool ilk,
                                    http::status& durum);
-    void yeniAyristirici(std::optional<Ayristirici>& ayristirici) const;
-    asio::awaitable<Hata> sureliOku(bool& kuruldu);
-    asio::awaitable<Hata> bostaOku();
-    asio::awaitable<Hata> tamponaOku(bool bekle);
     BasKarari basHatasi(const Hata& ec, std::optional<Ayristirici>& ayristirici, bool satirAlindi,
                         http::status& durum);
     asio::awaitable<Sonuc> govdeyiAt(Ayristirici& ayristirici);
-    asio::awaitable<Hata> cevabiYaz(const Cevap& cevap);
+    Tamponlar cevapTamponlari(const Cevap& cevap, std::optional<std::uint64_t> uzunluk);
+    asio::awaitable<Hata> kalaniYaz(std::span<const asio::const_buffer> tamponlar,
+                                    std::size_t yazilan);
     asio::awaitable<void> hataylaBitir(http::status durum);
     void sureyiKur();
     void sureyiKaldir();
@@ -143,10 +144,9 @@ namespace baglanti_ic {
 
 // Room for a body nobody reads; its bytes are dropped, so every connection of a thread
 // shares it.
-inline char* atikAlani(std::size_t& boyut) {
+inline asio::mutable_buffer atikAlani() {
     thread_local char alan[16 * 1024];
-    boyut = sizeof alan;
-    return alan;
+    return asio::buffer(alan);
 }
 
 void hataCevabi(Cevap& cevap, http::status durum);
@@ -173,38 +173,12 @@ void Baglanti<Akis, Zamanlayici>::sureyiKaldir() {
     bekci_->sayac.cancel();
 }
 
+// The free room of the buffer, at least OKUMA_PAYI of it while the limit allows.
 template <class Akis, class Zamanlayici>
-asio::awaitable<Hata> Baglanti<Akis, Zamanlayici>::tamponaOku(bool bekle) {
-    const std::size_t bos = tampon_.max_size() - tampon_.size();
-    if (bos == 0) co_return Hata(http::error::buffer_overflow);
-    auto [ec, n] = co_await Erisim::oku(akis_, tampon_.prepare(bos), bekle);
-    tampon_.commit(n);
-    co_return ec;
-}
-
-// Bytes of a head: what has arrived is taken at once, and only a head still on its way is
-// waited for under the deadline, armed once for the whole head.
-template <class Akis, class Zamanlayici>
-asio::awaitable<Hata> Baglanti<Akis, Zamanlayici>::sureliOku(bool& kuruldu) {
-    Hata ec = co_await tamponaOku(false);
-    if (ec != asio::error::would_block) co_return ec;
-    if (!kuruldu) {
-        sureyiKur();
-        kuruldu = true;
-    }
-    co_return co_await tamponaOku(true);
-}
-
-// The wait for a later request: no deadline and no buffer, until its first bytes come. A
-// wake-up with nothing to read (readiness an earlier read already used up) waits again.
-template <class Akis, class Zamanlayici>
-asio::awaitable<Hata> Baglanti<Akis, Zamanlayici>::bostaOku() {
-    for (;;) {
-        tampon_.shrink_to_fit();
-        if (Hata ec = co_await Erisim::okunabilirBekle(akis_)) co_return ec;
-        const Hata ec = co_await tamponaOku(!Erisim::hemenOkunur);
-        if (ec != asio::error::would_block) co_return ec;
-    }
+asio::mutable_buffer Baglanti<Akis, Zamanlayici>::okunacakAlan() {
+    const std::size_t bos = tampon_.capacity() - tampon_.size();
+    const std::size_t sinir = tampon_.max_size() - tampon_.size();
+    return tampon_.prepare(std::min(sinir, std::max(bos, OKUMA_PAYI)));
 }
 
 template <class Akis, class Zamanlayici>
@@ -219,8 +193,7 @@ void Baglanti<Akis, Zamanlayici>::yeniAyristirici(std::optional<Ayristirici>& ay
 template <class Akis, class Zamanlayici>
 auto Baglanti<Akis, Zamanlayici>::basHatasi(const Hata& ec, std::optional<Ayristirici>& ayristirici,
                                             bool satirAlindi, http::status& durum) -> BasKarari {
-    const auto veri = tampon_.data();
-    const std::string_view bas(static_cast<const char*>(veri.data()), veri.size());
+    const std::string_view bas = tampondaki();
     durum = http::status::bad_request;
     if (ec == http::error::header_limit) {
         // The parser takes the request line first and then the fields, each within the limit.
@@ -240,7 +213,7 @@ auto Baglanti<Akis, Zamanlayici>::basHatasi(const Hata& ec, std::optional<Ayrist
             yeniAyristirici(ayristirici);
             return BasKarari::dahaOku;
         case SurumKarari::birBir:
-            static_cast<char*>(veri.data())[s.kucukRakam] = '1';
+            static_cast<char*>(tampon_.data().data())[s.kucukRakam] = '1';
             yeniAyristirici(ayristirici);
             return BasKarari::yeniden;
         case SurumKarari::desteklenmiyor:
@@ -257,45 +230,54 @@ auto Baglanti<Akis, Zamanlayici>::basHatasi(const Hata& ec, std::optional<Ayrist
 template <class Akis, class Zamanlayici>
 asio::awaitable<typename Baglanti<Akis, Zamanlayici>::Sonuc> Baglanti<Akis, Zamanlayici>::basiOku(
     std::optional<Ayristirici>& ayristirici, bool ilk, http::status& durum) {
-    bool kuruldu = false;
+    bool kuruldu = false;      // the deadline is armed
+    bool basladi = false;      // a byte of the request line is here
+    bool satirAlindi = false;  // the parser has taken the request line
     Sonuc sonuc = Sonuc::tamam;
-    // Empty lines before the request line are dropped as they come; for a later request they
-    // start no deadline.
-    for (;;) {
-        tampon_.consume(
-            bosSatirUzunlugu({static_cast<const char*>(tampon_.data().data()), tampon_.size()}));
-        if (tampon_.size() > 0) break;
-        if (Hata ec = ilk ? co_await sureliOku(kuruldu) : co_await bostaOku()) {
-            sonuc = Sonuc::kapat;
+    for (bool hemen = ilk;; hemen = false) {
+        if (!basladi) {
+            // Empty lines before the request line are dropped (RFC 9112 section 2.2); for a
+            // later request they start no deadline.
+            tampon_.consume(bosSatirUzunlugu(tampondaki()));
+            basladi = tampon_.size() > 0;
+        }
+        if (basladi) {
+            Hata ec;
+            const std::size_t alinan = ayristirici->put(tampon_.data(), ec);
+            tampon_.consume(alinan);
+            satirAlindi = satirAlindi || alinan > 0;
+            if (!ec) break;  // the parser stops at the end of the head
+            if (ec != http::error::need_more) {
+                const BasKarari karar = basHatasi(ec, ayristirici, satirAlindi, durum);
+                if (karar == BasKarari::yeniden) continue;
+                if (karar == BasKarari::bozuk) {
+                    sonuc = Sonuc::bozuk;
+                    break;
+                }
+            }
+        }
+        if (tampon_.size() == tampon_.max_size()) {  // the parser's own limit comes first
+            durum = satirAlindi ? http::status::request_header_fields_too_large
+                                : basSiniriDurumu(tampondaki(), ayar_.basSiniri);
+            sonuc = Sonuc::bozuk;
             break;
         }
-    }
-    bool satirAlindi = false;
-    bool dahaOku = false;
-    while (sonuc == Sonuc::tamam) {
-        if (dahaOku) {
-            if (co_await sureliOku(kuruldu)) sonuc = Sonuc::kapat;
-            dahaOku = false;
-            continue;
+        // A new connection's first bytes are usually there already: taken without a deadline.
+        Hata ec = asio::error::would_block;
+        if (hemen) tampon_.commit(Erisim::hemenOku(akis_, okunacakAlan(), ec));
+        if (ec == asio::error::would_block) {
+            if ((ilk || basladi) && !kuruldu) {
+                sureyiKur();
+                kuruldu = true;
+            }
+            if (!basladi && tampon_.capacity() > OKUMA_PAYI) tampon_.shrink_to_fit();
+            std::size_t n = 0;
+            std::tie(ec, n) = co_await akis_.async_read_some(okunacakAlan(), BEKLE);
+            tampon_.commit(n);
         }
-        Hata ec;
-        const std::size_t alinan = ayristirici->put(tampon_.data(), ec);
-        tampon_.consume(alinan);
-        satirAlindi = satirAlindi || alinan > 0;
-        if (!ec) break;  // the parser stops at the end of the head
-        if (ec == http::error::need_more) {
-            dahaOku = true;
-            continue;
-        }
-        switch (basHatasi(ec, ayristirici, satirAlindi, durum)) {
-            case BasKarari::yeniden:
-                break;
-            case BasKarari::dahaOku:
-                dahaOku = true;
-                break;
-            case BasKarari::bozuk:
-                sonuc = Sonuc::bozuk;
-                break;
+        if (ec) {
+            sonuc = Sonuc::kapat;
+            break;
         }
     }
     if (kuruldu) {
@@ -312,18 +294,17 @@ asio::awaitable<typename Baglanti<Akis, Zamanlayici>::Sonuc> Baglanti<Akis, Zama
 template <class Akis, class Zamanlayici>
 asio::awaitable<typename Baglanti<Akis, Zamanlayici>::Sonuc> Baglanti<Akis, Zamanlayici>::govdeyiAt(
     Ayristirici& ayristirici) {
-    std::size_t atikBoyu = 0;
-    char* const atik = baglanti_ic::atikAlani(atikBoyu);
+    const asio::mutable_buffer atik = baglanti_ic::atikAlani();
     if (!ayristirici.chunked()) {
         std::uint64_t kalan = ayristirici.content_length().value_or(0);
-        const std::size_t tampondaki =
+        const auto tampondan =
             static_cast<std::size_t>(std::min<std::uint64_t>(kalan, tampon_.size()));
-        tampon_.consume(tampondaki);
-        kalan -= tampondaki;
+        tampon_.consume(tampondan);
+        kalan -= tampondan;
         while (kalan > 0) {
-            const std::size_t istenen =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kalan, atikBoyu));
-            auto [ec, n] = co_await Erisim::oku(akis_, asio::buffer(atik, istenen), true);
+            const auto istenen =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kalan, atik.size()));
+            auto [ec, n] = co_await akis_.async_read_some(asio::buffer(atik, istenen), BEKLE);
             if (ec) co_return Sonuc::kapat;
             kalan -= n;
         }
@@ -331,29 +312,44 @@ asio::awaitable<typename Baglanti<Akis, Zamanlayici>::Sonuc> Baglanti<Akis, Zama
     }
     ayristirici.eager(true);
     for (;;) {
-        ayristirici.get().body().data = atik;
-        ayristirici.get().body().size = atikBoyu;
+        ayristirici.get().body().data = atik.data();
+        ayristirici.get().body().size = atik.size();
         Hata ec;
         tampon_.consume(ayristirici.put(tampon_.data(), ec));
         if (ayristirici.is_done()) co_return Sonuc::tamam;
         if (ec == http::error::need_buffer) continue;
         if (ec && ec != http::error::need_more) co_return Sonuc::bozuk;
-        ec = co_await tamponaOku(true);
-        if (ec == http::error::buffer_overflow) co_return Sonuc::bozuk;
+        if (tampon_.size() == tampon_.max_size()) co_return Sonuc::bozuk;
+        std::size_t n = 0;
+        std::tie(ec, n) = co_await akis_.async_read_some(okunacakAlan(), BEKLE);
+        tampon_.commit(n);
         if (ec) co_return Sonuc::kapat;
     }
 }
 
+// The head as text, then the body's pieces where they lie.
 template <class Akis, class Zamanlayici>
-asio::awaitable<Hata> Baglanti<Akis, Zamanlayici>::cevabiYaz(const Cevap& cevap) {
+auto Baglanti<Akis, Zamanlayici>::cevapTamponlari(const Cevap& cevap,
+                                                  std::optional<std::uint64_t> uzunluk)
+    -> Tamponlar {
     basMetni_.clear();
-    cevapBasiYaz(cevap, basMetni_);
-    boost::container::small_vector<asio::const_buffer, 8> tamponlar;
+    cevapBasiYaz(cevap, uzunluk, basMetni_);
+    Tamponlar tamponlar;
     tamponlar.emplace_back(basMetni_.data(), basMetni_.size());
     const auto& govde = cevap.body();
     for (const auto& p : govde.parcalar)
         tamponlar.emplace_back(p.veri ? p.veri : govde.sahip.data() + p.ofset, p.uzunluk);
-    co_return co_await Erisim::yaz(akis_, std::span<const asio::const_buffer>(tamponlar));
+    return tamponlar;
+}
+
+// What the stream did not take at once.
+template <class Akis, class Zamanlayici>
+asio::awaitable<Hata> Baglanti<Akis, Zamanlayici>::kalaniYaz(
+    std::span<const asio::const_buffer> tamponlar, std::size_t yazilan) {
+    beast::buffers_suffix<std::span<const asio::const_buffer>> kalan(tamponlar);
+    kalan.consume(yazilan);
+    auto [ec, n] = co_await asio::async_write(akis_, kalan, BEKLE);
+    co_return ec;
 }
 
 // The server's own answer to a request it won't serve, and the end of the connection.
@@ -361,8 +357,11 @@ template <class Akis, class Zamanlayici>
 asio::awaitable<void> Baglanti<Akis, Zamanlayici>::hataylaBitir(http::status durum) {
     Cevap cevap;
     baglanti_ic::hataCevabi(cevap, durum);
-    co_await cevabiYaz(cevap);
-    Erisim::bitir(akis_);
+    const Tamponlar tamponlar = cevapTamponlari(cevap, cevabiTamamla(http::verb::unknown, cevap));
+    Hata ec;
+    const std::size_t yazilan = Erisim::hemenYaz(akis_, tamponlar, ec);
+    if (ec == asio::error::would_block) ec = co_await kalaniYaz(tamponlar, yazilan);
+    if (!ec) Erisim::bitir(akis_);
 }
 
 template <class Akis, class Zamanlayici>
@@ -394,33 +393,41 @@ asio::awaitable<void> Baglanti<Akis, Zamanlayici>::sur() {
             case AktarimKarari::bilinmiyor:
                 co_return co_await hataylaBitir(http::status::not_implemented);
         }
-        // An HTTP/1.0 client never gets a 1xx answer (RFC 9110 section 15.2), and one that sent
-        // its body already needs no invitation.
-        if (istek.version() >= 11 && !ayristirici->is_done() && tampon_.size() == 0 &&
-            beast::iequals(istek[http::field::expect], "100-continue")) {
-            static constexpr std::string_view DEVAM = "HTTP/1.1 100 Continue\r\n\r\n";
-            const asio::const_buffer devam(DEVAM.data(), DEVAM.size());
-            if (co_await Erisim::yaz(akis_, std::span<const asio::const_buffer>(&devam, 1)))
-                co_return;
-        }
-        switch (co_await govdeyiAt(*ayristirici)) {
-            case Sonuc::tamam:
-                break;
-            case Sonuc::kapat:
-                co_return;
-            case Sonuc::bozuk:
-                co_return co_await hataylaBitir(http::status::bad_request);
+        if (!ayristirici->is_done()) {
+            // An HTTP/1.0 client never gets a 1xx answer (RFC 9110 section 15.2), and one that
+            // sent its body already needs no invitation.
+            if (istek.version() >= 11 && tampon_.size() == 0 &&
+                beast::iequals(istek[http::field::expect], "100-continue")) {
+                static constexpr std::string_view DEVAM = "HTTP/1.1 100 Continue\r\n\r\n";
+                const asio::const_buffer devam(DEVAM.data(), DEVAM.size());
+                Hata ec;
+                const std::size_t yazilan = Erisim::hemenYaz(akis_, {&devam, 1}, ec);
+                if (ec == asio::error::would_block) ec = co_await kalaniYaz({&devam, 1}, yazilan);
+                if (ec) co_return;
+            }
+            switch (co_await govdeyiAt(*ayristirici)) {
+                case Sonuc::tamam:
+                    break;
+                case Sonuc::kapat:
+                    co_return;
+                case Sonuc::bozuk:
+                    co_return co_await hataylaBitir(http::status::bad_request);
+            }
         }
         Cevap cevap;
-        // The version first: keep_alive() writes the Connection field for it.
+        // The version first: keep_alive() writes the Connection field for it. An HTTP/1.1
+        // answer is kept open unless it says otherwise.
         cevap.version(istek.version() == 10 ? 10 : 11);
-        cevap.keep_alive(istek.keep_alive());
+        if (istek.version() == 10 || !ayristirici->keep_alive())
+            cevap.keep_alive(ayristirici->keep_alive());
         yonlendirici_.yonlendir(istek, cevap);
-        cevabiTamamla(istek, cevap);
-        if (co_await cevabiYaz(cevap) || !cevap.keep_alive()) {
-            Erisim::bitir(akis_);
-            co_return;
-        }
+        const auto uzunluk = cevabiTamamla(istek.method(), cevap);
+        const Tamponlar tamponlar = cevapTamponlari(cevap, uzunluk);
+        Hata ec;
+        const std::size_t yazilan = Erisim::hemenYaz(akis_, tamponlar, ec);
+        if (ec == asio::error::would_block) ec = co_await kalaniYaz(tamponlar, yazilan);
+        if (ec) co_return;
+        if (!cevap.keep_alive()) co_return Erisim::bitir(akis_);
     }
 }
 

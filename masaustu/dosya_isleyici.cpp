@@ -108,7 +108,10 @@ void dosyaGonder(const Istek& istek, Cevap& cevap, Tutamac& dosya) {
 }  // namespace
 
 void DosyaIsleyici::operator()(const Istek& istek, Cevap& cevap) const {
-    const std::string ad = agacAdi(istek.yol);
+    (*this)(istek, cevap, agacAdi(istek.yol));
+}
+
+void DosyaIsleyici::operator()(const Istek& istek, Cevap& cevap, std::string_view ad) const {
     Tutamac dosya;
     if (const AgacHatasi hata = agac_.tutamacAc(ad, dosya); hata != AgacHatasi::yok) {
         const http::status durum = acmaHatasiDurumu(agac_, ad, hata);

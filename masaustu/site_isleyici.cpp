@@ -57,7 +57,7 @@ void SiteIsleyici::operator()(const Istek& istek, Cevap& cevap) const {
     if (ad.ends_with(SAYFA_UZANTISI)) return sayfaGonder(agac_, ad, cevap);
     // The static-file handler keeps a type already set, and replaces it when it answers 404.
     if (yol.ends_with(BETIK_UZANTISI)) cevap.set(http::field::content_type, BETIK_TURU);
-    dosyalar_(istek, cevap);
+    dosyalar_(istek, cevap, ad);  // the same path, so the same name
 }
 
 }  // namespace zarv

@@ -1,10 +1,9 @@
-// The connection's way to a TCP socket: the socket is non-blocking, so what has already
-// arrived is read at once and an answer is written at once as far as the socket takes it; only
-// the rest goes through the event loop. Most requests and answers never wait.
+// The connection's way to a TCP socket. The socket is non-blocking, so a new connection's first
+// bytes are taken at once if they are there, and an answer is written at once as far as the
+// socket takes it; only the rest goes through the event loop.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/buffers_suffix.hpp>
 
 #include "baglanti.hpp"
 
@@ -14,34 +13,13 @@ template <>
 struct AkisErisimi<asio::ip::tcp::socket> {
     using Soket = asio::ip::tcp::socket;
 
-    static constexpr bool hemenOkunur = true;
-
-    static asio::awaitable<Hata> okunabilirBekle(Soket& soket) {
-        auto [ec] = co_await soket.async_wait(Soket::wait_read, BEKLE);
-        co_return ec;
+    static std::size_t hemenOku(Soket& soket, asio::mutable_buffer hedef, Hata& ec) {
+        return soket.read_some(hedef, ec);
     }
 
-    static asio::awaitable<std::pair<Hata, std::size_t>> oku(Soket& soket,
-                                                             asio::mutable_buffer hedef,
-                                                             bool bekle) {
-        for (;;) {
-            Hata ec;
-            const std::size_t n = soket.read_some(hedef, ec);
-            if (ec != asio::error::would_block || !bekle) co_return std::pair{ec, n};
-            std::tie(ec) = co_await soket.async_wait(Soket::wait_read, BEKLE);
-            if (ec) co_return std::pair{ec, std::size_t{0}};
-        }
-    }
-
-    template <class Tamponlar>
-    static asio::awaitable<Hata> yaz(Soket& soket, const Tamponlar& tamponlar) {
-        Hata ec;
-        const std::size_t n = asio::write(soket, tamponlar, ec);
-        if (ec != asio::error::would_block) co_return ec;
-        beast::buffers_suffix<Tamponlar> kalan(tamponlar);
-        kalan.consume(n);
-        std::tie(ec, std::ignore) = co_await asio::async_write(soket, kalan, BEKLE);
-        co_return ec;
+    static std::size_t hemenYaz(Soket& soket, std::span<const asio::const_buffer> tamponlar,
+                                Hata& ec) {
+        return asio::write(soket, tamponlar, ec);
     }
 
     static void kes(Soket& soket) {

@@ -48,7 +48,25 @@ std::string istekYoluTemizle(std::string_view yol) {
     return temiz;
 }
 
+bool istekYoluTemizMi(std::string_view yol) {
+    if (yol.empty() || yol.front() != '/') return false;
+    // Every element is a name: none empty (but the one after a closing '/'), "." or "..".
+    for (std::size_t i = 1; i <= yol.size();) {
+        std::size_t bolu = yol.find('/', i);
+        if (bolu == std::string_view::npos) bolu = yol.size();
+        const std::string_view oge = yol.substr(i, bolu - i);
+        if (oge == "." || oge == ".." || (oge.empty() && bolu != yol.size())) return false;
+        i = bolu + 1;
+    }
+    return true;
+}
+
 std::string agacAdi(std::string_view istekYolu) {
+    if (istekYoluTemizMi(istekYolu)) {  // most are: no need to build the clean form
+        istekYolu.remove_prefix(1);
+        if (istekYolu.ends_with('/')) istekYolu.remove_suffix(1);
+        return istekYolu.empty() ? "." : std::string(istekYolu);
+    }
     std::string temiz = istekYoluTemizle(istekYolu);
     if (temiz.size() > 1 && temiz.back() == '/') temiz.pop_back();
     if (temiz == "/") return ".";

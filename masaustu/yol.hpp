@@ -13,6 +13,10 @@ std::string yolTemizle(std::string_view yol);
 // The clean form of a request path: rooted, cleaned, a trailing '/' kept ("" gives "/").
 std::string istekYoluTemizle(std::string_view yol);
 
+// Whether a request path is in that clean form already: istekYoluTemizle(yol) == yol,
+// without building the clean one.
+bool istekYoluTemizMi(std::string_view yol);
+
 // A request path as a tree name: cleaned as a rooted path, one leading '/' removed,
 // the root itself as ".".
 std::string agacAdi(std::string_view istekYolu);

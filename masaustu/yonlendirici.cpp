@@ -35,6 +35,10 @@ bool hedefCoz(std::string_view hedef, bool connectMi, Hedef& cozum) {
     const std::size_t soru = hedef.find('?');
     cozum.hamYol = hedef.substr(0, soru);
     if (soru != std::string_view::npos) cozum.hamSorgu = hedef.substr(soru + 1);
+    if (cozum.hamYol.find('%') == std::string_view::npos) {
+        cozum.yol.assign(cozum.hamYol);  // nothing to decode
+        return true;
+    }
     return coz(cozum.hamYol, cozum.yol);
 }
 
@@ -52,9 +56,8 @@ void Yonlendirici::yonlendir(const http::request_header<>& bas, Cevap& cevap) co
     }
     if (!connectMi) {
         // Checked on the raw path, so escaped dots pass and are resolved by the handlers.
-        const std::string temiz = istekYoluTemizle(hedef.hamYol);
-        if (temiz != hedef.hamYol) {
-            std::string konum = temiz;
+        if (!istekYoluTemizMi(hedef.hamYol)) {
+            std::string konum = istekYoluTemizle(hedef.hamYol);
             if (!hedef.hamSorgu.empty()) konum.append("?").append(hedef.hamSorgu);
             cevap.result(http::status::moved_permanently);
             cevap.set(http::field::location, konum);

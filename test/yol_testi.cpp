@@ -40,6 +40,15 @@ TEST(IstekYoluTemizle, SonBoluKalir) {
     for (const auto& d : durumlar) EXPECT_EQ(istekYoluTemizle(d.girdi), d.beklenen) << d.girdi;
 }
 
+// The quick check agrees with cleaning: a path is clean exactly when cleaning keeps it.
+TEST(IstekYoluTemizMi, TemizlemeyleAyni) {
+    for (const char* yol : {"", "/", "//", "/a", "/a/", "/a//", "/a//b", "/.", "/..", "/./a", "/a/.",
+                            "/a/..", "/a/./", "/.a", "/..a", "/a.", "/...", "a", "a/", "/%2e",
+                            "/urunler/crm/index.html", "/urunler/crm/"}) {
+        EXPECT_EQ(istekYoluTemizMi(yol), istekYoluTemizle(yol) == yol) << yol;
+    }
+}
+
 TEST(AgacAdi, HicbirAdAgactanCikmaz) {
     const std::vector<Durum> durumlar = {
         {"/", "."},

@@ -36,6 +36,8 @@ void adKurallari(std::string_view yol) {
     const std::string temiz = istekYoluTemizle(yol);
     ZORUNLU(!temiz.empty() && temiz.front() == '/');
     ZORUNLU(istekYoluTemizle(temiz) == temiz);
+    ZORUNLU(istekYoluTemizMi(temiz));
+    ZORUNLU(istekYoluTemizMi(yol) == (temiz == yol));
     ZORUNLU(agacAdi(temiz) == ad);  // the router's redirect names the same entry
     const std::string sade = yolTemizle(yol);
     ZORUNLU(yolTemizle(sade) == sade);
