@@ -157,7 +157,7 @@ cc -O2 -o "$GECICI/curlu" "$GECICI/bos.c" -Wl,--no-as-needed -lcurl 2>/dev/null 
 # In the background and waited for, so that a signal to this script ends it at once.
 timeout 900 python3 bench/olcum.py \
   --ikili "$IKILI" --agac "$AGAC" --gecici "$GECICI" \
-  --nabiz-hpp "$KOK/masaustu/nabiz.hpp" --derleme "$GECICI/derleme.txt" \
+  --derleme "$GECICI/derleme.txt" \
   --bos-program "$GECICI/bos" --curlu-program "$GECICI/curlu" \
   --islemci "$ISLEMCI" --sure "$SURE" --tur "$TUR" --nginx "$NGINX" --wrk "$(command -v wrk)" \
   --guclu-is "${GUCLU%,*}" --guclu-baglanti "${GUCLU#*,}" &

@@ -473,7 +473,6 @@ def main():
     ap.add_argument("--ikili", required=True)
     ap.add_argument("--agac", required=True)
     ap.add_argument("--gecici", required=True)
-    ap.add_argument("--nabiz-hpp", required=True)
     ap.add_argument("--derleme", required=True, help="key=value file of the build figures")
     ap.add_argument("--islemci", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--sure", type=int, default=4, help="seconds of each measured wrk run")
@@ -504,17 +503,27 @@ def main():
     yazdir(a, o)
 
 
-def nabiz_betigi(hpp):
-    metin = open(hpp, encoding="utf-8").read()
-    m = re.search(r"NABIZ_BETIGI_METNI\[\]\s*=\s*((?:\s*\"(?:[^\"\\]|\\.)*\")+)\s*;", metin)
-    if not m:
-        sys.exit("olcum: NABIZ_BETIGI not found in " + hpp)
-    parcalar = re.findall(r"\"((?:[^\"\\]|\\.)*)\"", m.group(1))
-    betik = "".join(parcalar).encode().decode("unicode_escape")
-    if len(betik.encode()) != 190:
-        sys.exit("olcum: the heartbeat script read from %s is %d bytes, not 190"
-                 % (hpp, len(betik.encode())))
-    return betik
+def nabiz_betigi(agac):
+    """The script the host puts into its pages: what its /index.html holds beyond the tree's.
+
+    Taken from the serving host itself, so nginx is given exactly the work the host does."""
+    with open(os.path.join(agac, "index.html"), "rb") as f:
+        sayfa = f.read()
+    b = http.client.HTTPConnection("127.0.0.1", SABIT_PORT, timeout=5)
+    try:
+        b.request("GET", "/index.html")
+        cevap = b.getresponse()
+        sunulan = cevap.read()
+    finally:
+        b.close()
+    i = sayfa.rfind(b"</body>")
+    ek = len(sunulan) - len(sayfa)
+    betik = sunulan[i:i + ek]
+    if (cevap.status != 200 or i < 0 or ek <= 0 or sunulan != sayfa[:i] + betik + sayfa[i:]
+            or not betik.startswith(b"<script>") or not betik.endswith(b"</script>")):
+        sys.exit("olcum: the host's /index.html is not the tree's page with a script before "
+                 "its last </body>")
+    return betik.decode()
 
 
 def yukleri_olc(a, yuk, yukler, ana, ng, ngport):
@@ -544,54 +553,45 @@ def yukleri_olc(a, yuk, yukler, ana, ng, ngport):
     return sonuclar
 
 
-def calis(a):
-    """Measures everything; returns the figures for yazdir."""
-    o = types.SimpleNamespace(notlar=[], derleme={}, tabanlar=[])
-    with open(a.derleme) as f:
-        for satir in f:
-            if "=" in satir:
-                k, v = satir.strip().split("=", 1)
-                o.derleme[k] = v
-    betik = nabiz_betigi(a.nabiz_hpp)
-
-    if not port_bos(SABIT_PORT):
-        sys.exit("olcum: port %d is taken (a running host?); end it and run again" % SABIT_PORT)
-    o.ngport = NGINX_PORT if port_bos(NGINX_PORT) else bos_port()
-
+def agac_dosyalari(agac):
+    """Every file of the tree as (request path, size), sorted."""
     dosyalar = []
-    for kok, _, adlar in os.walk(a.agac):
+    for kok, _, adlar in os.walk(agac):
         for ad in adlar:
             tam = os.path.join(kok, ad)
-            dosyalar.append(("/" + os.path.relpath(tam, a.agac), os.path.getsize(tam)))
-    dosyalar.sort()
-    o.dosya_sayisi = len(dosyalar)
-    o.icerik = sum(b for _, b in dosyalar)
+            dosyalar.append(("/" + os.path.relpath(tam, agac), os.path.getsize(tam)))
+    return sorted(dosyalar)
+
+
+def is_yukleri(dosyalar):
+    """The workloads: (name, wrk's address path, the paths it requests in turn)."""
     sayfalar = [y for y, _ in dosyalar if y.endswith(".html")]
     duraganlar = [y for y, _ in dosyalar if not y.endswith(".html")]
     en_buyuk = max(dosyalar, key=lambda d: (d[1], d[0]))
+    return [
+        ("heartbeat", NABIZ_YOLU, [NABIZ_YOLU]),
+        ("one page", "/index.html", ["/index.html"]),
+        ("all pages (%d)" % len(sayfalar), "/", sayfalar),
+        ("static mix (%d)" % len(duraganlar), "/", duraganlar),
+        ("largest file (%s, %s B)" % (en_buyuk[0].rsplit("/", 1)[1], bin_ayir(en_buyuk[1])),
+         en_buyuk[0], [en_buyuk[0]]),
+    ]
 
-    ortam = Ortam(a)
-    o.yuk_bas = os.getloadavg()[0]
 
+def acilislari_olc(a, o, ortam):
+    """The floors, start-up (exec to first 204, one instance at a time) and their notes."""
     for ad, program in (("empty program", a.bos_program),
                         ("empty program linked with libcurl", a.curlu_program)):
         if program and os.access(program, os.X_OK):
             o.tabanlar.append((ad, cikis_olc(ortam, program, a.acilis)))
-
-    # Start-up: exec to first 204, on the fixed port, one instance at a time.
     print("olcum: start-up x%d ..." % a.acilis, file=sys.stderr)
     o.acilis, hata = acilis_olc(ortam, a.acilis)
     if hata:
         o.notlar.append("start-up: " + hata)
 
-    # The instance that serves the load; memory once it has settled.
-    ana = ortam.baslat()
-    if bekle_204(SABIT_PORT, time.perf_counter() + 5.0) is None:
-        sys.exit("olcum: the host does not answer 204 on %d" % SABIT_PORT)
-    time.sleep(1.0)
-    o.bos_rss = durum_alanlari(ana.pid)
-    o.bos_dagilim = rss_dagilimi(ana.pid, a.ikili)
 
+def devri_olc(a, o, ortam):
+    """Second launches against the serving instance, which must still serve after them."""
     print("olcum: handoff x%d ..." % a.devir, file=sys.stderr)
     o.devir, kodlar, hata = devir_olc(ortam, a.devir, DEVIR_SINIRI)
     if hata:
@@ -601,8 +601,8 @@ def calis(a):
     if nabiz_durumu(SABIT_PORT) != 204:
         sys.exit("olcum: the serving instance stopped answering during the handoff series")
 
-    ng = nginx_baslat(a, o.ngport, betik)
 
+def yanitlari_karsilastir(o, dosyalar):
     print("olcum: comparing answers ...", file=sys.stderr)
     tum = [y for y, _ in dosyalar] + [NABIZ_YOLU]
     o.esit, farkli, ev_cevaplar = ayni_mi(SABIT_PORT, o.ngport, tum)
@@ -611,24 +611,9 @@ def calis(a):
         ornek = farkli[0]
         o.notlar.append("answers differ on %d of %d paths, e.g. %s (host status %s)"
                         % (len(farkli), len(tum), ornek, ev_cevaplar[ornek][0]))
-    sayfa = ev_cevaplar.get("/index.html")
-    if sayfa and sayfa[0] == 200:
-        with open(os.path.join(a.agac, "index.html"), "rb") as f:
-            beklenen = f.read()
-        i = beklenen.rfind(b"</body>")
-        if sayfa[3] != beklenen[:i] + betik.encode() + beklenen[i:]:
-            o.notlar.append("the host's /index.html is not the page with the script before </body>")
 
-    yukler = [
-        ("heartbeat", NABIZ_YOLU, [NABIZ_YOLU]),
-        ("one page", "/index.html", ["/index.html"]),
-        ("all pages (%d)" % len(sayfalar), "/", sayfalar),
-        ("static mix (%d)" % len(duraganlar), "/", duraganlar),
-        ("largest file (%s, %s B)" % (en_buyuk[0].rsplit("/", 1)[1], bin_ayir(en_buyuk[1])),
-         en_buyuk[0], [en_buyuk[0]]),
-    ]
-    o.yukler = [(yuk, yukleri_olc(a, yuk, yukler, ana, ng, o.ngport)) for yuk in a.yukler]
 
+def yuk_sonrasi_bellek(a, o, ana, ng):
     o.yuk_rss = durum_alanlari(ana.pid)
     o.yuk_dagilim = rss_dagilimi(ana.pid, a.ikili)
     o.ev_pss = pss(ana.pid)
@@ -636,6 +621,41 @@ def calis(a):
     o.ng_isci = len(ng_pidler) - 1
     o.ng_rss = sum(durum_alanlari(p).get("VmRSS", 0) for p in ng_pidler)
     o.ng_pss = sum(pss(p) for p in ng_pidler)
+
+
+def calis(a):
+    """Measures everything; returns the figures for yazdir."""
+    o = types.SimpleNamespace(notlar=[], derleme={}, tabanlar=[])
+    with open(a.derleme) as f:
+        for satir in f:
+            if "=" in satir:
+                k, v = satir.strip().split("=", 1)
+                o.derleme[k] = v
+    if not port_bos(SABIT_PORT):
+        sys.exit("olcum: port %d is taken (a running host?); end it and run again" % SABIT_PORT)
+    o.ngport = NGINX_PORT if port_bos(NGINX_PORT) else bos_port()
+    dosyalar = agac_dosyalari(a.agac)
+    o.dosya_sayisi = len(dosyalar)
+    o.icerik = sum(b for _, b in dosyalar)
+
+    ortam = Ortam(a)
+    o.yuk_bas = os.getloadavg()[0]
+    acilislari_olc(a, o, ortam)
+
+    # The instance that serves the load; memory once it has settled.
+    ana = ortam.baslat()
+    if bekle_204(SABIT_PORT, time.perf_counter() + 5.0) is None:
+        sys.exit("olcum: the host does not answer 204 on %d" % SABIT_PORT)
+    time.sleep(1.0)
+    o.bos_rss = durum_alanlari(ana.pid)
+    o.bos_dagilim = rss_dagilimi(ana.pid, a.ikili)
+    devri_olc(a, o, ortam)
+
+    ng = nginx_baslat(a, o.ngport, nabiz_betigi(a.agac))
+    yanitlari_karsilastir(o, dosyalar)
+    yukler = is_yukleri(dosyalar)
+    o.yukler = [(yuk, yukleri_olc(a, yuk, yukler, ana, ng, o.ngport)) for yuk in a.yukler]
+    yuk_sonrasi_bellek(a, o, ana, ng)
     if ana.poll() is not None:
         o.notlar.append("the host was no longer running at the end of the load")
     bitir(ng, signal.SIGTERM)
@@ -692,21 +712,15 @@ def yuk_tablosu(a, o, yuk, sonuclar):
     return ozet_oran, ozet_p99, ozet_cpu
 
 
-def yazdir(a, o):
+def ev_tablosu(a, o, acilis_ms, devir_ms):
+    """The host's own figures: build, size, start-up, handoff, memory, same answers."""
     def d(k):
         return o.derleme.get(k, "n/a")
 
     ikili = int(o.derleme.get("ikili_bayt", "0"))
     soyulmus = int(o.derleme.get("soyulmus_bayt", "0"))
     ek = ikili - o.icerik
-    acilis_ms = ortanca_ms(o.acilis) if len(o.acilis) == a.acilis else None
-    devir_ms = ortanca_ms(o.devir) if len(o.devir) == a.devir else None
     bos_kb = o.bos_rss.get("VmRSS", 0)
-
-    print()
-    print("Host: %d files, %s bytes of content; %d cores, load average %.1f at start and %.1f "
-          "at end" % (o.dosya_sayisi, bin_ayir(o.icerik), a.islemci, o.yuk_bas, o.yuk_son))
-    print()
     print("| figure | value | target |")
     print("|---|---|---|")
     print("| whole host build (%s) | %s s | |" % (d("tam_tur"), d("tam_s")))
@@ -745,6 +759,17 @@ def yazdir(a, o):
           % (o.ng_isci, mb(o.ng_pss), mb(o.ng_rss)))
     print("| same answers as nginx (status, type, cache, body) | %d of %d paths | all %s |"
           % (o.esit, o.yol_sayisi, isaret(o.esit == o.yol_sayisi)))
+    return ek, bos_kb
+
+
+def yazdir(a, o):
+    acilis_ms = ortanca_ms(o.acilis) if len(o.acilis) == a.acilis else None
+    devir_ms = ortanca_ms(o.devir) if len(o.devir) == a.devir else None
+    print()
+    print("Host: %d files, %s bytes of content; %d cores, load average %.1f at start and %.1f "
+          "at end" % (o.dosya_sayisi, bin_ayir(o.icerik), a.islemci, o.yuk_bas, o.yuk_son))
+    print()
+    ek, bos_kb = ev_tablosu(a, o, acilis_ms, devir_ms)
     print()
     ozetler = [yuk_tablosu(a, o, yuk, sonuclar) for yuk, sonuclar in o.yukler]
     print()
