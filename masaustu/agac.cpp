@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "utf8.hpp"
+#include "metin.hpp"
 
 namespace zarv {
 

@@ -5,18 +5,14 @@
 #include <limits>
 #include <random>
 
+#include "metin.hpp"
+
 namespace zarv {
 
 namespace {
 
 constexpr std::uint64_t EN_BUYUK = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t SINIR_UZUNLUGU = 30;
-
-std::string_view kirp(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // Decimal digits only. RFC 9110 sets no limit on their count: a value too large for 64 bits
 // saturates, since it lies past the end of any representation just the same.

@@ -26,6 +26,7 @@ const CurlIslevleri* yukle() {
         bagla(k, "curl_global_init", c.global_init) && bagla(k, "curl_easy_init", c.easy_init) &&
         bagla(k, "curl_easy_setopt", c.easy_setopt) &&
         bagla(k, "curl_easy_perform", c.easy_perform) &&
+        bagla(k, "curl_easy_getinfo", c.easy_getinfo) &&
         bagla(k, "curl_easy_cleanup", c.easy_cleanup) && bagla(k, "curl_url", c.url) &&
         bagla(k, "curl_url_set", c.url_set) && bagla(k, "curl_url_get", c.url_get) &&
         bagla(k, "curl_url_cleanup", c.url_cleanup) && bagla(k, "curl_free", c.free);

@@ -1,16 +1,8 @@
 #include "onkosul.hpp"
 
+#include "metin.hpp"
+
 namespace zarv {
-
-namespace {
-
-std::string_view kirp(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 OnkosulKarari onkosulDegerlendir(http::verb yontem, std::string_view ifMatch,
                                  std::string_view ifNoneMatch) {

@@ -3,14 +3,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include <algorithm>
-#include <cctype>
+#include <boost/beast/core/string.hpp>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "curl_yukle.hpp"
+#include "metin.hpp"
 #include "nabiz.hpp"
 #include "sabitler.hpp"
 
@@ -21,74 +21,49 @@ using std::chrono::milliseconds;
 
 constexpr int EN_FAZLA_YONLENDIRME = 10;
 
-// The head of the answer being read.
+// The head of the answer being read. Its status is curl's own (CURLINFO_RESPONSE_CODE); the
+// Location is taken here, since curl resolves a redirect only once it has gone on into the
+// body, which the probe never waits for.
 struct Bas {
-    long durum = 0;
-    std::optional<std::string> konum;  // the first Location header
+    const CurlIslevleri* c;
+    CURL* istek;
+    std::optional<std::string> konum;  // the first Location of the head
     bool tamam = false;                // a final (not 1xx) head was read to its end
 };
 
-std::string_view kirp(std::string_view metin) {
-    const auto bosluk = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!metin.empty() && bosluk(metin.front())) metin.remove_prefix(1);
-    while (!metin.empty() && bosluk(metin.back())) metin.remove_suffix(1);
-    return metin;
-}
-
-bool harfBuyuklugunuSaymadanEsit(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// Called by curl once per head line. At the blank line that ends a final head the transfer
-// is stopped, so no byte of a body, however long, is ever waited for.
+// Called by curl once per head line. At the blank line that ends a final head the transfer is
+// stopped, so no byte of a body, however long, is ever waited for.
 std::size_t basSatiri(char* veri, std::size_t boyut, std::size_t adet, void* kullanici) {
-    Bas& bas = *static_cast<Bas*>(kullanici);
+    auto& bas = *static_cast<Bas*>(kullanici);
     const std::size_t uzunluk = boyut * adet;
-    const std::string_view ham(veri, uzunluk);
-    if (ham == "\r\n" || ham == "\n") {
-        if (bas.durum < 200) return uzunluk;  // an interim 1xx head; the real one follows
+    std::string_view satir(veri, uzunluk);
+    if (satir.ends_with('\n')) satir.remove_suffix(satir.ends_with("\r\n") ? 2 : 1);
+    if (satir.empty()) {
+        long durum = 0;
+        bas.c->easy_getinfo(bas.istek, CURLINFO_RESPONSE_CODE, &durum);
+        if (durum < 200) return uzunluk;  // an interim 1xx head; the real one follows
         bas.tamam = true;
         return 0;
     }
-    const std::string_view satir = kirp(ham);
-    if (satir.substr(0, 5) == "HTTP/") {
-        bas = Bas{};
-        const std::size_t bosluk = satir.find(' ');
-        const std::string_view kod = satir.substr(bosluk == satir.npos ? satir.size() : bosluk + 1);
-        const auto rakam = [](char c) { return c >= '0' && c <= '9'; };
-        if (kod.size() >= 3 && std::all_of(kod.begin(), kod.begin() + 3, rakam)) {
-            bas.durum = (kod[0] - '0') * 100 + (kod[1] - '0') * 10 + (kod[2] - '0');
-        }
+    if (satir.starts_with("HTTP/")) {
+        bas.konum.reset();  // a new head
         return uzunluk;
     }
     const std::size_t iki = satir.find(':');
-    if (!bas.konum && iki != satir.npos &&
-        harfBuyuklugunuSaymadanEsit(satir.substr(0, iki), "Location")) {
+    if (!bas.konum && iki != satir.npos && boost::beast::iequals(satir.substr(0, iki), "Location"))
         bas.konum = std::string(kirp(satir.substr(iki + 1)));
-    }
     return uzunluk;
 }
 
 // A body byte means the head was not caught; refuse it rather than read on.
 std::size_t govde(char*, std::size_t, std::size_t, void*) { return 0; }
 
-bool yonlendirmeMi(const Bas& bas) {
-    const bool kod = bas.durum == 301 || bas.durum == 302 || bas.durum == 303 || bas.durum == 307 ||
-                     bas.durum == 308;
-    return kod && bas.konum && !bas.konum->empty();
-}
-
 bool geriDonusMu(const CurlIslevleri& c, CURLU* adres) {
     char* ham = nullptr;
     if (c.url_get(adres, CURLUPART_HOST, &ham, 0) != CURLUE_OK) return false;
     std::string ad(ham);
     c.free(ham);
-    std::transform(ad.begin(), ad.end(), ad.begin(),
-                   [](unsigned char h) { return static_cast<char>(std::tolower(h)); });
-    if (ad == "localhost") return true;
+    if (boost::beast::iequals(ad, "localhost")) return true;
     if (ad.size() > 2 && ad.front() == '[' && ad.back() == ']') ad = ad.substr(1, ad.size() - 2);
     in_addr v4{};
     if (inet_pton(AF_INET, ad.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
@@ -107,7 +82,7 @@ bool ayarla(const CurlIslevleri& c, CURL* istek, Bas& bas) {
            c.easy_setopt(istek, CURLOPT_WRITEFUNCTION, govde) == CURLE_OK;
 }
 
-// One GET within `kalan`; true when a final head arrived whole, left in `bas`.
+// One GET within `kalan`; true when a final head arrived whole.
 bool basiAl(const CurlIslevleri& c, CURL* istek, CURLU* adres, milliseconds kalan, Bas& bas) {
     char* ham = nullptr;
     if (c.url_get(adres, CURLUPART_URL, &ham, 0) != CURLUE_OK) return false;
@@ -115,7 +90,8 @@ bool basiAl(const CurlIslevleri& c, CURL* istek, CURLU* adres, milliseconds kala
     // An empty proxy switches off the environment's proxy variables, NO_PROXY included, for
     // loopback; any other host keeps curl's default reading of them.
     const char* vekil = geriDonusMu(c, adres) ? "" : nullptr;
-    bas = Bas{};
+    bas.tamam = false;
+    bas.konum.reset();
     if (c.easy_setopt(istek, CURLOPT_URL, url.get()) != CURLE_OK ||
         c.easy_setopt(istek, CURLOPT_TIMEOUT_MS, static_cast<long>(kalan.count())) != CURLE_OK ||
         c.easy_setopt(istek, CURLOPT_PROXY, vekil) != CURLE_OK) {
@@ -123,6 +99,12 @@ bool basiAl(const CurlIslevleri& c, CURL* istek, CURLU* adres, milliseconds kala
     }
     c.easy_perform(istek);  // ends in a write error when the head is caught: expected
     return bas.tamam;
+}
+
+// A redirect is one of the five statuses with a Location (RFC 9110 section 15.4).
+bool yonlendirmeMi(long durum, const Bas& bas) {
+    const bool kod = durum == 301 || durum == 302 || durum == 303 || durum == 307 || durum == 308;
+    return kod && bas.konum && !bas.konum->empty();
 }
 
 }  // namespace
@@ -134,18 +116,20 @@ bool nabizYanitliyor(const std::string& url, milliseconds sure) {
     const CurlIslevleri& c = *yuklu;
     const std::unique_ptr<CURL, decltype(c.easy_cleanup)> istek(c.easy_init(), c.easy_cleanup);
     const std::unique_ptr<CURLU, decltype(c.url_cleanup)> adres(c.url(), c.url_cleanup);
-    Bas bas;
+    Bas bas{&c, istek.get(), std::nullopt};
     if (!istek || !adres || !ayarla(c, istek.get(), bas) ||
         c.url_set(adres.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return false;
     }
     // Redirects are followed here, not by curl, which would read a redirect's whole body.
     // One deadline covers every hop.
-    for (int yonlendirme = 0;; ++yonlendirme) {
+    for (int yonlendirmeSayisi = 0;; ++yonlendirmeSayisi) {
         const auto kalan = std::chrono::ceil<milliseconds>(son - std::chrono::steady_clock::now());
         if (kalan.count() <= 0 || !basiAl(c, istek.get(), adres.get(), kalan, bas)) return false;
-        if (!yonlendirmeMi(bas)) return bas.durum == 204;
-        if (yonlendirme == EN_FAZLA_YONLENDIRME) return false;
+        long durum = 0;
+        c.easy_getinfo(istek.get(), CURLINFO_RESPONSE_CODE, &durum);
+        if (!yonlendirmeMi(durum, bas)) return durum == 204;
+        if (yonlendirmeSayisi == EN_FAZLA_YONLENDIRME) return false;
         // Resolved against the current address, the way curl resolves its own redirects.
         if (c.url_set(adres.get(), CURLUPART_URL, bas.konum->c_str(),
                       CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {

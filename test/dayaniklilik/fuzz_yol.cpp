@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz_ortak.hpp"
-#include "utf8.hpp"
+#include "metin.hpp"
 #include "yol.hpp"
 
 using namespace zarv;

@@ -1,4 +1,4 @@
-#include "utf8.hpp"
+#include "metin.hpp"
 
 namespace zarv {
 
@@ -32,6 +32,12 @@ bool utf8GecerliMi(std::string_view s) {
         p += uzunluk;
     }
     return true;
+}
+
+std::string_view kirp(std::string_view s) {
+    const std::size_t bas = s.find_first_not_of(" \t");
+    if (bas == std::string_view::npos) return {};
+    return s.substr(bas, s.find_last_not_of(" \t") - bas + 1);
 }
 
 }  // namespace zarv
