@@ -1,7 +1,8 @@
 // What a handler sees of a request and what it fills in for the answer.
 //
 // An answer's body is a list of pieces written with one scatter/gather write: most point
-// straight into the executable's read-only data, the rest into bytes the answer owns.
+// straight into the executable's read-only data or at fixed texts, the rest into bytes the
+// answer owns.
 #pragma once
 
 #include <boost/asio/buffer.hpp>
@@ -25,7 +26,7 @@ struct ParcaGovde {
     };
 
     struct value_type {
-        std::string sahip;  // bytes the answer owns (multipart heads, error texts)
+        std::string sahip;  // bytes the answer owns: the heads of a multipart answer's parts
         boost::container::small_vector<Parca, 3> parcalar;
 
         void ekle(std::string_view disVeri) {

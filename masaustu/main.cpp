@@ -63,6 +63,9 @@ int main() {
     const DosyaIsleyici dosyalar(agac);
     const Yonlendirici yonlendirici = yonlendiriciKur(agac, dosyalar);
 
+    // The server and everything it refers to stay on this frame for the rest of the process:
+    // main never returns from here (the watchdog ends the process with _exit), so the
+    // detached thread's references stay valid.
     Sunucu sunucu(yonlendirici, ISTEK_BASI_SURESI);
     std::thread([&sunucu, dinleyici] { sunucu.calistir(dinleyici); }).detach();
 
