@@ -18,8 +18,8 @@ extern char** environ;
 
 // Every descriptor of the host but the three null streams stays behind. The host opens its own
 // sockets close-on-exec, but not every descriptor in the process is its own: one inherited from
-// whatever started the host, or opened by a library (libcurl's connection of the probe), would
-// otherwise pass to the browser, which outlives the host and would hold it open.
+// whatever started the host, or one a library opened without the flag, would otherwise pass to
+// the browser, which outlives the host and would hold it open.
 #if defined(__APPLE__)
 #define ZARV_HEPSINI_KAPAT_BAYRAGI POSIX_SPAWN_CLOEXEC_DEFAULT
 #elif defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
