@@ -10,12 +10,17 @@ function(zarv_gomulu_agac hedef dizin)
   else()
     set(_bicim elf)
   endif()
+  if(ZARV_YEREL_GOMUCU)
+    set(_gomucu "${ZARV_YEREL_GOMUCU}")
+  else()
+    set(_gomucu gomucu)
+  endif()
   set(_s "${CMAKE_CURRENT_BINARY_DIR}/${hedef}.S")
   set(_cpp "${CMAKE_CURRENT_BINARY_DIR}/${hedef}.cpp")
   add_custom_command(
     OUTPUT "${_s}" "${_cpp}"
-    COMMAND gomucu "${dizin}" "${_s}" "${_cpp}" ${_bicim}
-    DEPENDS gomucu "${dizin}" ${_dosyalar}
+    COMMAND "${_gomucu}" "${dizin}" "${_s}" "${_cpp}" ${_bicim}
+    DEPENDS "${_gomucu}" "${dizin}" ${_dosyalar}
     COMMENT "Embedding ${dizin}"
     VERBATIM)
   add_library(${hedef} OBJECT "${_s}" "${_cpp}")

@@ -4,7 +4,8 @@
 //
 // OUT.S pulls every file in whole with `.incbin` (the assembler reads the bytes, so a
 // 30 MB tree costs no compile time); OUT.cpp holds the sorted entry table that the host
-// searches. Output is deterministic: sorted walk, no timestamps, absolute paths.
+// searches. Output is deterministic: sorted walk, no timestamps, absolute paths. What it
+// leaves out (hidden and private names) it names in one line on standard output.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -29,29 +30,42 @@ struct Girdi {
     std::exit(1);
 }
 
+// Hidden or private names (leading '.' or '_') are never served. They are left out rather
+// than refused: the system and editors put such files into any folder (Finder's .DS_Store).
+bool gizliMi(std::string_view ad) {
+    return !ad.empty() && (ad.front() == '.' || ad.front() == '_');
+}
+
 // The host serves only names it can match exactly and type by extension: lower-case ASCII
-// letters, digits, '-', '.', '@'; nothing hidden or private (leading '.' or '_').
+// letters, digits, '-', '.', '@'.
 bool siteAdiUygun(std::string_view ad) {
-    if (ad.empty() || ad.front() == '.' || ad.front() == '_') return false;
+    if (ad.empty()) return false;
     return std::all_of(ad.begin(), ad.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
                c == '@';
     });
 }
 
-void topla(const fs::path& dizin, const std::string& yol, std::vector<Girdi>& girdiler) {
+void topla(const fs::path& dizin, const std::string& yol, std::vector<Girdi>& girdiler,
+           std::vector<std::string>& birakilanlar) {
     girdiler.push_back({yol, true, {}});
     std::vector<fs::directory_entry> icerik;
-    for (const auto& e : fs::directory_iterator(dizin)) icerik.push_back(e);
+    for (const auto& e : fs::directory_iterator(dizin)) {
+        if (gizliMi(e.path().filename().string())) {
+            birakilanlar.push_back(e.path().string());
+        } else {
+            icerik.push_back(e);
+        }
+    }
     if (icerik.empty()) reddet("empty directory: " + dizin.string());
     for (const auto& e : icerik) {
         const std::string ad = e.path().filename().string();
         if (!siteAdiUygun(ad))
-            reddet("name outside the site's name rule (lower-case a-z 0-9 - . @, no leading . "
-                   "or _): " + e.path().string());
+            reddet("name outside the site's name rule (lower-case a-z 0-9 - . @): " +
+                   e.path().string());
         const std::string altYol = yol + "/" + ad;
         if (e.is_directory()) {
-            topla(e.path(), altYol, girdiler);
+            topla(e.path(), altYol, girdiler, birakilanlar);
         } else if (e.is_regular_file()) {
             girdiler.push_back({altYol, false, fs::absolute(e.path()).lexically_normal()});
         } else {
@@ -87,10 +101,17 @@ int main(int argc, char** argv) {
                    (kok / gerekli).string());
 
     std::vector<Girdi> girdiler;
+    std::vector<std::string> birakilanlar;
     try {
-        topla(kok, "site", girdiler);
+        topla(kok, "site", girdiler, birakilanlar);
     } catch (const fs::filesystem_error& e) {
         reddet(e.what());
+    }
+    if (!birakilanlar.empty()) {
+        std::sort(birakilanlar.begin(), birakilanlar.end());
+        std::cout << "gomucu: left out, as hidden or private (leading . or _):";
+        for (const auto& b : birakilanlar) std::cout << ' ' << b;
+        std::cout << '\n';
     }
     // Byte order, the order the host's binary search and directory listings rely on.
     std::sort(girdiler.begin(), girdiler.end(),

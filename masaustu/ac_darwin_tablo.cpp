@@ -1,5 +1,5 @@
 // The macOS facts. Plain data, built on every platform so the Linux tests run the same logic
-// over it; only ac_darwin.cpp, the macOS entry points, is tied to macOS.
+// over it; only the entry points (ac_giris.cpp) choose it on macOS.
 #include "platform.hpp"
 
 namespace zarv {

@@ -1,9 +1,8 @@
-// The app window and the start-failure alert on Linux: our own layer in place of the macOS
-// one, with the same logic over Linux facts.
+// The Linux facts: browsers and alert programs by name on PATH, the XDG profile, xdg-open.
+// The logic that walks them is ac_ortak.cpp's, the same as for macOS.
 #include <cctype>
 #include <cstdlib>
 
-#include "pencere.hpp"
 #include "platform.hpp"
 
 namespace zarv {
@@ -72,9 +71,5 @@ const PlatformTablosu& linuxTablosu() {
     };
     return tablo;
 }
-
-void pencereAc(const std::string& sayfaAdresi) { pencereAcTabloyla(linuxTablosu(), sayfaAdresi); }
-
-void hataGoster(const std::string& mesaj) { hataGosterTabloyla(linuxTablosu(), mesaj); }
 
 }  // namespace zarv

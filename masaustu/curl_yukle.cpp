@@ -7,7 +7,8 @@ namespace zarv {
 namespace {
 
 #ifdef __APPLE__
-constexpr const char* CURL_KUTUPHANESI = "libcurl.4.dylib";
+// By its full path: macOS before 13 looks for a bare name in the working directory first.
+constexpr const char* CURL_KUTUPHANESI = "/usr/lib/libcurl.4.dylib";
 #else
 constexpr const char* CURL_KUTUPHANESI = "libcurl.so.4";
 #endif

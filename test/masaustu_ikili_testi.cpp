@@ -1,5 +1,6 @@
 // The desktop side of the real executable: handing over to an instance on the fixed port,
-// falling back to a free port, the browser child, and the alert when nothing can listen.
+// falling back to a free port, and the browser child. The alert when nothing can listen is
+// tried on Linux alone (masaustu_ikili_linux_testi.cpp).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -130,29 +131,6 @@ TEST(Masaustu, TarayiciPortuTutmaz) {
     ::close(yeni);
     ::close(baglanti);
     ::kill(std::stoi(tarayici), SIGKILL);
-}
-
-TEST(Masaustu, HicDinlenemezseTekUyari) {
-    Ev ev;
-    ev.sahteProgram("chromium");
-    ev.sahteProgram("zenity", "/bin/sleep 1");
-    auto ortam = ev.ortam();
-    ortam.push_back("LD_PRELOAD=" + ortamDegiskeni("ZARV_DINLEME_HATASI"));
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = baslat(ortamDegiskeni("ZARV_IKILI_KISA"), ortam);
-    const auto durum = bekle(pid, 10s);
-    ASSERT_TRUE(durum.has_value());
-    EXPECT_EQ(*durum, 0);
-    EXPECT_GT(saniye(t0), 0.9);  // ended only after the alert did
-    const auto kayit = ev.kayit("zenity");
-    ASSERT_EQ(kayit.size(), 4u);
-    EXPECT_EQ(kayit[0], "--error");
-    EXPECT_EQ(kayit[1], "--no-markup");
-    EXPECT_EQ(kayit[2], "--title=Zarvelonikset");
-    // The second failure alone is named.
-    EXPECT_EQ(kayit[3], "--text=Yerel sunucu başlatılamadı: listen tcp 127.0.0.1:0: bind: Cannot "
-                        "assign requested address");
-    EXPECT_TRUE(ev.kayit("chromium").empty());
 }
 
 }  // namespace

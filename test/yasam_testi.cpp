@@ -1,8 +1,6 @@
 // The real executable through its whole life, in the short-timing build: head start 2 s,
 // idle limit 8 s, watchdog every 250 ms, request-head limit 1.5 s, fixed port 47111.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -31,17 +29,8 @@ struct Host {
 
 // A listener on the fixed port that accepts and never answers.
 struct SessizDinleyici {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    SessizDinleyici() {
-        const int bir = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(KISA_PORT);
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-        EXPECT_EQ(::listen(fd, 16), 0);
-    }
+    int fd = dinleyiciAc(KISA_PORT);
+    SessizDinleyici() { EXPECT_GE(fd, 0); }
     ~SessizDinleyici() { ::close(fd); }
 };
 

@@ -31,7 +31,7 @@ command -v clang++ >/dev/null || {
 
 cmake -S "$KOK" -B "$DERLEME" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZARV_FUZZ=ON >/dev/null
-cmake --build "$DERLEME" -j "$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)" \
+cmake --build "$DERLEME" -j "${ZARV_ISLEMCI:-$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)}" \
   --target "${HEDEFLER[@]/#/fuzz_}"
 
 mkdir -p "$DERLEME/fuzz-sonuc"

@@ -5,7 +5,8 @@
 # Fails on any failed test and on any sanitizer report, including one from a host that a test
 # started: the host writes it to the test's standard error, which ctest keeps in the log.
 # ZARV_TEMIZ_ETIKETLER chooses other ctest labels (a regular expression, default
-# "hizli|butunlesik"); CC and CXX choose the compiler (default: the system's c++, gcc here).
+# "hizli|butunlesik"); CC and CXX choose the compiler (default: the system's c++, gcc here);
+# ZARV_ISLEMCI caps the parallel jobs.
 #
 # The two builds run one after the other: tests of both would otherwise meet on the fixed
 # port of the short build, which RESOURCE_LOCK guards only within one ctest run.
@@ -16,12 +17,15 @@ KOK=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$1"
 DERLEME_KOKU=$(cd "$1" && pwd)
 ETIKETLER=${ZARV_TEMIZ_ETIKETLER:-hizli|butunlesik}
-ISLEMCI=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+ISLEMCI=${ZARV_ISLEMCI:-$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)}
 # A report names its sanitizer; UBSan's own lines say "runtime error".
 RAPOR='(ERROR|WARNING): (Address|Leak|Thread|UndefinedBehavior)Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer'
 
 # Stops at the first report with a stack that names our frames; halting keeps the log short.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1}
+# Apple's runtime has no LeakSanitizer and refuses to start when asked for it.
+sizinti=detect_leaks=1:
+[ "$(uname -s)" = Darwin ] && sizinti=
+export ASAN_OPTIONS=${ASAN_OPTIONS:-${sizinti}strict_init_order=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:halt_on_error=1}
 

@@ -1,6 +1,7 @@
 #include "destek.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -120,6 +121,23 @@ void oldur(pid_t pid) {
 
 namespace {
 
+// Close-on-exec, so the programs that a test's host starts never hold a test's socket: at
+// once where the system can (SOCK_CLOEXEC), right after elsewhere (macOS). There a closed
+// peer also must not raise SIGPIPE in the test.
+int tcpSoketi() {
+#ifdef SOCK_CLOEXEC
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+#else
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+#ifdef SO_NOSIGPIPE
+    const int evet = 1;
+    if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &evet, sizeof evet);
+#endif
+    return fd;
+#endif
+}
+
 sockaddr_in geriDonusAdresi(int port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -131,7 +149,7 @@ sockaddr_in geriDonusAdresi(int port) {
 }  // namespace
 
 int baglan(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = tcpSoketi();
     const sockaddr_in sa = geriDonusAdresi(port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
         ::close(fd);
@@ -141,7 +159,7 @@ int baglan(int port) {
 }
 
 int dinleyiciAc(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = tcpSoketi();
     if (fd < 0) return -1;
     const int bir = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);

@@ -25,6 +25,10 @@ export const TARAYICI_ANAHTARLARI = [
   '--disable-component-update', '--disable-sync',
 ];
 
+// The locale of every program a test runs, whatever the caller's: without one, X tools can't
+// convert the Turkish window titles (xwininfo: "failure in conversion from UTF8_STRING").
+export const YEREL = { LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
+
 const BURASI = path.dirname(fileURLToPath(import.meta.url));
 const KURULUM = 'CI installs it through `./yap test`';
 
@@ -298,7 +302,8 @@ export function nabizTutucu(port) {
 }
 
 export function calistir(program, argumanlar, secenekler = {}) {
-  const sonuc = spawnSync(program, argumanlar, { encoding: 'utf8', timeout: 30_000, ...secenekler });
+  const ortam = { ...(secenekler.env ?? process.env), ...YEREL };
+  const sonuc = spawnSync(program, argumanlar, { encoding: 'utf8', timeout: 30_000, ...secenekler, env: ortam });
   if (sonuc.error) throw sonuc.error;
   return sonuc;
 }
@@ -334,6 +339,7 @@ export async function xvfbBaslat(boyut = '1600x1000x24') {
   const cocuk = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', boyut, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     detached: true,
+    env: { ...process.env, ...YEREL },
   });
   let hataMetni = '';
   cocuk.stdio[2].on('data', (p) => { hataMetni += p; });

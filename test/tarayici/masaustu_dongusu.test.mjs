@@ -11,7 +11,7 @@ import {
   KISA_PORT, Surec, TARAYICI, TARAYICI_ANAHTARLARI, baslatmalar, bekleEsZamanli, bekleKi,
   calisiyorMu, calistir, cikistaYap, ciktiDizini, dinledigiPortlar, dizinSil, geciciDizin,
   hepsiniOldur, kaydedenProgram, kisaHostBaslat, komutSatiriIceren, nabizTutucu, onkosullar,
-  uyu, xvfbBaslat,
+  uyu, xvfbBaslat, YEREL,
 } from './destek.mjs';
 
 // The short build's timing as masaustu/sabitler.cpp sets it (keep the two together): head
@@ -90,7 +90,7 @@ class Dongu {
     const bin = path.join(this.kok, 'bin');
     kaydedenProgram(bin, 'chromium', this.kayit, `exec ${TARAYICI} ${TARAYICI_ANAHTARLARI.join(' ')} "$@"`);
     this.profil = path.join(this.ev, '.config', 'Zarvelonikset', 'Profil');
-    this.ortam = { HOME: this.ev, PATH: `${bin}:${sistemYolu}`, DISPLAY: xvfb.ekran };
+    this.ortam = { HOME: this.ev, PATH: `${bin}:${sistemYolu}`, DISPLAY: xvfb.ekran, ...YEREL };
     this.kaldir = cikistaYap(() => this.temizleHemen());
     // A failed attempt may have handed over to another host and opened a window on it.
     this.host = await kisaHostBaslat(this.ortam, () => {
