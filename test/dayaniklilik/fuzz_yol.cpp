@@ -11,6 +11,7 @@
 
 #include "fuzz_ortak.hpp"
 #include "metin.hpp"
+#include "nabiz.hpp"
 #include "yol.hpp"
 
 using namespace zarv;
