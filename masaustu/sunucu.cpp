@@ -70,6 +70,11 @@ void bellegiIadeEt() {
     }
 }
 
+// Half the processors: the only client is a browser on this same machine, which needs them
+// too. Measured under load on loopback, all of them made every answer dearer (more waking and
+// sleeping per request) and the slowest ones several times slower.
+unsigned varsayilanIsciSayisi() { return std::max(1u, std::thread::hardware_concurrency() / 2); }
+
 }  // namespace
 
 int dinle(int port, std::string& hata) {
@@ -133,8 +138,7 @@ Sunucu::Sunucu(const Yonlendirici& yonlendirici, std::chrono::milliseconds basSu
                unsigned isciSayisi)
     : yonlendirici_(yonlendirici),
       basSuresi_(basSuresi),
-      isciSayisi_(isciSayisi != 0 ? isciSayisi
-                                  : std::max(1u, std::thread::hardware_concurrency())) {
+      isciSayisi_(isciSayisi != 0 ? isciSayisi : varsayilanIsciSayisi()) {
     isciler_.reserve(isciSayisi_);
 }
 

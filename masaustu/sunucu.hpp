@@ -25,6 +25,7 @@ std::string dinleyiciAdresi(int dinleyici);
 
 class Sunucu {
 public:
+    // `isciSayisi` worker threads serve the connections; 0: half the processors.
     Sunucu(const Yonlendirici& yonlendirici, std::chrono::milliseconds basSuresi,
            unsigned isciSayisi = 0);
     ~Sunucu();
