@@ -101,6 +101,8 @@ fi
 echo "calistir.sh: building the host over $AGAC in $DERLEME ..." >&2
 cmake -S "$KOK" -B "$DERLEME" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARV_TESTS=OFF \
   -DZARV_SITE_DIR="$AGAC" >/dev/null
+# The fixed port, as the build hands it out.
+. "$DERLEME/portlar.sh"
 IKILI=$DERLEME/masaustu/zarvelonikset
 if [ "$TEMIZ" = 1 ]; then
   cmake --build "$DERLEME" --target clean >/dev/null
@@ -115,13 +117,13 @@ t1=$(simdi)
 TAM_S=$(saniye "$t0" "$t1")
 
 # The embed edges of that build, from ninja's log: gomucu, the assembler, the entry table.
-GOM_GOMUCU=$(ninja_suresi masaustu/zarv_site.S)
-GOM_AS=$(ninja_suresi masaustu/CMakeFiles/zarv_site.dir/zarv_site.S.o)
-GOM_TABLO=$(ninja_suresi masaustu/CMakeFiles/zarv_site.dir/zarv_site.cpp.o)
+GOM_GOMUCU=$(ninja_suresi masaustu/zarv_gomulu_site.S)
+GOM_AS=$(ninja_suresi masaustu/CMakeFiles/zarv_gomulu_site.dir/zarv_gomulu_site.S.o)
+GOM_TABLO=$(ninja_suresi masaustu/CMakeFiles/zarv_gomulu_site.dir/zarv_gomulu_site.cpp.o)
 GOM_S=$(awk -F'\t' '
-  $4 == "masaustu/zarv_site.S" { s = $1 }
-  $4 == "masaustu/CMakeFiles/zarv_site.dir/zarv_site.S.o" { a = $2 }
-  $4 == "masaustu/CMakeFiles/zarv_site.dir/zarv_site.cpp.o" { b = $2 }
+  $4 == "masaustu/zarv_gomulu_site.S" { s = $1 }
+  $4 == "masaustu/CMakeFiles/zarv_gomulu_site.dir/zarv_gomulu_site.S.o" { a = $2 }
+  $4 == "masaustu/CMakeFiles/zarv_gomulu_site.dir/zarv_gomulu_site.cpp.o" { b = $2 }
   END { e = (a > b ? a : b); if (s != "" && e != "") printf "%.2f", (e - s) / 1000; else printf "n/a" }' \
   "$DERLEME/.ninja_log")
 
@@ -157,7 +159,7 @@ cc -O2 -o "$GECICI/curlu" "$GECICI/bos.c" -Wl,--no-as-needed -lcurl 2>/dev/null 
 # In the background and waited for, so that a signal to this script ends it at once.
 timeout 900 python3 bench/olcum.py \
   --ikili "$IKILI" --agac "$AGAC" --gecici "$GECICI" \
-  --derleme "$GECICI/derleme.txt" \
+  --derleme "$GECICI/derleme.txt" --port "$ZARV_SABIT_PORT" \
   --bos-program "$GECICI/bos" --curlu-program "$GECICI/curlu" \
   --islemci "$ISLEMCI" --sure "$SURE" --tur "$TUR" --nginx "$NGINX" --wrk "$(command -v wrk)" \
   --guclu-is "${GUCLU%,*}" --guclu-baglanti "${GUCLU#*,}" &

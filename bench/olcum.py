@@ -21,7 +21,7 @@ import sys
 import time
 import types
 
-SABIT_PORT = 47110
+SABIT_PORT = None  # the host's fixed port, from the build (--port)
 NGINX_PORT = 47190
 NABIZ_YOLU = "/__nabiz"
 DEVIR_SINIRI = 3.0  # seconds a second launch may take before it counts as no handoff
@@ -474,6 +474,7 @@ def main():
     ap.add_argument("--agac", required=True)
     ap.add_argument("--gecici", required=True)
     ap.add_argument("--derleme", required=True, help="key=value file of the build figures")
+    ap.add_argument("--port", type=int, required=True, help="the host's fixed port")
     ap.add_argument("--islemci", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--sure", type=int, default=4, help="seconds of each measured wrk run")
     ap.add_argument("--tur", type=int, default=2, help="rounds of each workload on each server")
@@ -489,6 +490,8 @@ def main():
     ap.add_argument("--nginx", default="nginx")
     ap.add_argument("--wrk", default="wrk")
     a = ap.parse_args()
+    global SABIT_PORT
+    SABIT_PORT = a.port
     wrk_is = max(1, min(a.baglanti, a.islemci // 4)) if a.islemci >= 4 else 1
     Yuk = types.SimpleNamespace
     a.yukler = [Yuk(ad="usual", is_=wrk_is, baglanti=a.baglanti)]

@@ -24,7 +24,7 @@ function(zarv_gomulu_agac hedef dizin)
     COMMENT "Embedding ${dizin}"
     VERBATIM)
   add_library(${hedef} OBJECT "${_s}" "${_cpp}")
-  target_include_directories(${hedef} PRIVATE "${PROJECT_SOURCE_DIR}/masaustu")
+  target_include_directories(${hedef} PRIVATE "${PROJECT_SOURCE_DIR}/masaustu/site")
   # The assembler must re-run when any embedded file changes, not only when the .S does.
   set_source_files_properties("${_s}" PROPERTIES OBJECT_DEPENDS "${_dosyalar}")
 endfunction()

@@ -1,36 +1,21 @@
 // The whole life of the host: open the built-in site, take the fixed port (or hand over to an
 // instance already there, or take a free port), serve in the background, open the window,
 // and end once no page has sent a heartbeat for longer than the idle limit.
-#include <unistd.h>
-
 #include <csignal>
 #include <string>
 #include <thread>
 
-#include "agac.hpp"
-#include "dosya_isleyici.hpp"
-#include "kurulum.hpp"
-#include "nabiz.hpp"
-#include "pencere.hpp"
-#include "sabitler.hpp"
-#include "sunucu.hpp"
-#include "yoklama.hpp"
+#include "platform/pencere.hpp"
+#include "platform/yoklama.hpp"
+#include "site/agac.hpp"
+#include "site/dosya_isleyici.hpp"
+#include "site/kurulum.hpp"
+#include "sunum/sabitler.hpp"
+#include "sunum/sunucu.hpp"
+#include "yasam/nabiz.hpp"
+#include "yasam/sabitler.hpp"
 
 using namespace zarv;
-
-namespace {
-
-[[noreturn]] void bekci() {
-    for (;;) {
-        std::this_thread::sleep_for(BEKCI_ARALIGI);
-        if (bostaMi(simdikiSaniye(), sonNabiz.load(), BOSTA_SINIRI.count())) {
-            // Immediate on purpose: requests in flight are cut off, the browser stays open.
-            ::_exit(0);
-        }
-    }
-}
-
-}  // namespace
 
 int main() {
     // A client that goes away must never end the process.

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "aralik.hpp"
+#include "site/aralik.hpp"
 #include "fuzz_ortak.hpp"
 
 using namespace zarv;

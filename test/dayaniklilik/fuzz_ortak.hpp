@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "agac.hpp"
-#include "cevap.hpp"
+#include "site/agac.hpp"
+#include "sunum/cevap.hpp"
 #include "../destek/govde.hpp"
-#include "dosya_isleyici.hpp"
-#include "gomulu.hpp"
-#include "kurulum.hpp"
+#include "site/dosya_isleyici.hpp"
+#include "site/gomulu.hpp"
+#include "site/kurulum.hpp"
 
 namespace zarv::fuzz {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "fuzz_ortak.hpp"
-#include "metin.hpp"
-#include "nabiz.hpp"
-#include "yol.hpp"
+#include "temel/metin.hpp"
+#include "yasam/nabiz.hpp"
+#include "temel/yol.hpp"
 
 using namespace zarv;
 using namespace zarv::fuzz;

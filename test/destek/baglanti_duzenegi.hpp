@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "baglanti.hpp"
+#include "sunum/baglanti.hpp"
 
 namespace zarv::deneme {
 

@@ -84,7 +84,7 @@ private:
 };
 
 // The short-timing build's own fixed port.
-inline constexpr int KISA_PORT = 47111;
+inline constexpr int KISA_PORT = ZARV_KISA_PORT;  // from the build
 
 // One short-timing host, started with a fake browser, for a whole test suite.
 class KisaHostTesti : public ::testing::Test {

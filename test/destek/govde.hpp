@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cevap.hpp"
+#include "sunum/cevap.hpp"
 
 namespace zarv::deneme {
 

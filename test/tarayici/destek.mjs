@@ -16,7 +16,11 @@ export function sureSiniri(ms, deger) {
   return uyu(ms, deger, { ref: false });
 }
 
-export const KISA_PORT = 47111;
+// The short-timing host's fixed port, from the build (ctest passes it on).
+export const KISA_PORT = Number(process.env.ZARV_KISA_PORT);
+if (!Number.isInteger(KISA_PORT) || KISA_PORT <= 0) {
+  throw new Error('ZARV_KISA_PORT is not set: run the browser tests through ctest');
+}
 export const TARAYICI = '/usr/bin/chromium';
 // Switches this machine needs, never the host: root needs --no-sandbox, and the closed network
 // makes background fetches and updates fail loudly.

@@ -1,4 +1,4 @@
-// Desktop cycles with a real window: the short-timing host (fixed port 47111) under an X server
+// Desktop cycles with a real window: the short-timing host (on its fixed port) under an X server
 // of the test's own, in a fresh home, with a `chromium` first on PATH that records how it was
 // started and runs Debian's Chromium. The host finds it through its browser table and opens the
 // app window; the page's heartbeats keep the host up; closing the browser lets it end by
@@ -14,7 +14,7 @@ import {
   uyu, xvfbBaslat, YEREL,
 } from './destek.mjs';
 
-// The short build's timing as masaustu/sabitler.cpp sets it (keep the two together): head
+// The short build's timing as masaustu/yasam/sabitler.cpp sets it (keep the two together): head
 // start 2 s, idle limit 8 s, watchdog every 250 ms, on a clock of whole seconds (up to 1 s more).
 const BAS_AVANSI = 2000;
 const BOSTA_SINIRI = 8000;

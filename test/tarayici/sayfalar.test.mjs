@@ -1,4 +1,4 @@
-// The site's pages as a real Chromium gets them from the short-timing host (fixed port 47111),
+// The site's pages as a real Chromium gets them from the short-timing host (on its fixed port),
 // started with a stand-in browser so that no window of its own opens. Here the pages are looked
 // at, not the host's idle exit: a heartbeat from outside keeps the host up throughout.
 import { after, before, describe, it } from 'node:test';
