@@ -74,7 +74,7 @@ node_kur() {
 
 # The browser suite and the cross-build run on Linux only: macOS needs no Node.js.
 linux_test_araclari() {
-  debian_kur clang libclang-rt-14-dev xvfb chromium imagemagick x11-utils curl
+  debian_kur clang libclang-rt-14-dev clang-format xvfb chromium imagemagick x11-utils curl
   node_kur
   npm_kur test/tarayici
 }
@@ -84,6 +84,14 @@ macos_araclari() {
   debian_kur googletest llvm-14
   node_kur
   npm_kur capraz
+}
+
+# The C++ sources are laid out as .clang-format says, by Debian 12's clang-format: another
+# version places some lines differently, so the check runs on Linux only.
+bicim_denetle() {
+  adim "the layout check (clang-format -i FILE lays a file out)" bash -c \
+    "find masaustu test gomucu -name node_modules -prune -o \\( -name '*.cpp' -o -name '*.hpp' \
+      -o -name '*.c' \\) -print0 | xargs -0 clang-format --dry-run --Werror"
 }
 
 derle() { # DIR TARGET [cmake options...]
@@ -111,6 +119,7 @@ case "$komut" in
     if [ "$(uname -s)" = Linux ]; then
       linux_test_araclari
       macos_araclari
+      bicim_denetle
     fi
     # Sanitizer builds and the short fuzz runs first, the shipped build's suites last; one
     # after another, since they share the short build's fixed port and locks hold per run.

@@ -41,8 +41,7 @@ bool gizliMi(std::string_view ad) {
 bool siteAdiUygun(std::string_view ad) {
     if (ad.empty()) return false;
     return std::all_of(ad.begin(), ad.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-               c == '@';
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '@';
     });
 }
 
@@ -97,8 +96,8 @@ int main(int argc, char** argv) {
     if (!fs::is_directory(kok, ec)) reddet("site directory not found: " + kok.string());
     for (const char* gerekli : {"index.html", "404.html"})
         if (!fs::is_regular_file(kok / gerekli, ec))
-            reddet(std::string("the site has no ") + gerekli + " at its top: " +
-                   (kok / gerekli).string());
+            reddet(std::string("the site has no ") + gerekli +
+                   " at its top: " + (kok / gerekli).string());
 
     std::vector<Girdi> girdiler;
     std::vector<std::string> birakilanlar;
@@ -143,8 +142,7 @@ int main(int argc, char** argv) {
         if (g.dizin) {
             cpp << "    {" << tirnakla(g.yol) << ", nullptr, nullptr},\n";
         } else {
-            cpp << "    {" << tirnakla(g.yol) << ", zarv_d" << no << ", zarv_d" << no
-                << "_son},\n";
+            cpp << "    {" << tirnakla(g.yol) << ", zarv_d" << no << ", zarv_d" << no << "_son},\n";
             ++no;
         }
     }

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/tablo.hpp"
 #include "platform/surec.hpp"
+#include "platform/tablo.hpp"
 #include "temel/yol.hpp"
 
 namespace zarv {
@@ -68,7 +68,7 @@ bool hepsiniYaz(int fd, std::string_view veri) {
 
 // A private file holding the message, removed again once the alert has ended.
 class GeciciDosya {
-public:
+  public:
     explicit GeciciDosya(const std::string& icerik) {
         std::string dizin = ortamDegeri("TMPDIR");
         if (dizin.empty() || dizin.front() != '/') dizin = "/tmp";
@@ -90,7 +90,7 @@ public:
 
     const std::optional<std::string>& yol() const { return yol_; }
 
-private:
+  private:
     std::optional<std::string> yol_;
 };
 

@@ -40,7 +40,7 @@ bool calistirilabilirMi(const std::string& yol) {
 
 // Standard streams on the null device, nothing else open in the child.
 class DosyaEylemleri {
-public:
+  public:
     // Inherited descriptors are closed first, so opening the null device finds a free slot
     // even when the host has run out of descriptors (a start that failed for that reason
     // still gets its alert).
@@ -63,7 +63,7 @@ public:
     bool hazir() const { return hazir_; }
     const posix_spawn_file_actions_t* eylemler() const { return &eylemler_; }
 
-private:
+  private:
     posix_spawn_file_actions_t eylemler_{};
     bool kuruldu_;
     bool hazir_ = false;
@@ -72,7 +72,7 @@ private:
 // A clean signal state: the host may block signals or ignore SIGPIPE, and an ignored signal
 // would otherwise stay ignored in the child across exec.
 class SurecNitelikleri {
-public:
+  public:
     SurecNitelikleri() : kuruldu_(posix_spawnattr_init(&nitelikler_) == 0) {
         sigset_t bos;
         sigset_t hepsi;
@@ -97,7 +97,7 @@ public:
     bool hazir() const { return hazir_; }
     const posix_spawnattr_t* nitelikler() const { return &nitelikler_; }
 
-private:
+  private:
     posix_spawnattr_t nitelikler_{};
     bool kuruldu_;
     bool hazir_ = false;

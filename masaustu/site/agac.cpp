@@ -12,8 +12,7 @@ namespace {
 std::string_view yolu(const GomuluGirdi& g) { return g.yol; }
 
 // Three-way byte comparison of `yol` against the parts of a key, without building the key.
-int karsilastir(std::string_view yol, std::string_view a, std::string_view b,
-                std::string_view c) {
+int karsilastir(std::string_view yol, std::string_view a, std::string_view b, std::string_view c) {
     for (std::string_view parca : {a, b, c}) {
         const std::size_t n = std::min(yol.size(), parca.size());
         if (const int k = std::memcmp(yol.data(), parca.data(), n); k != 0) return k;
@@ -26,19 +25,22 @@ int karsilastir(std::string_view yol, std::string_view a, std::string_view b,
 const GomuluGirdi* altSinir(std::string_view a, std::string_view b, std::string_view c) {
     const GomuluGirdi* ilk = GOMULU_GIRDILER;
     const GomuluGirdi* son = GOMULU_GIRDILER + GOMULU_SAYI;
-    return std::lower_bound(ilk, son, 0, [&](const GomuluGirdi& g, int) {
-        return karsilastir(g.yol, a, b, c) < 0;
-    });
+    return std::lower_bound(
+        ilk, son, 0, [&](const GomuluGirdi& g, int) { return karsilastir(g.yol, a, b, c) < 0; });
 }
 
 }  // namespace
 
 const char* hataMetni(AgacHatasi hata) {
     switch (hata) {
-        case AgacHatasi::yok: return "no error";
-        case AgacHatasi::gecersizAd: return "invalid name";
-        case AgacHatasi::bulunamadi: return "file does not exist";
-        case AgacHatasi::dizin: return "is a directory";
+        case AgacHatasi::yok:
+            return "no error";
+        case AgacHatasi::gecersizAd:
+            return "invalid name";
+        case AgacHatasi::bulunamadi:
+            return "file does not exist";
+        case AgacHatasi::dizin:
+            return "is a directory";
     }
     return "unknown error";
 }
@@ -135,12 +137,9 @@ std::vector<std::string_view> Tutamac::girdiler() const {
     std::vector<std::string_view> adlar;
     if (girdi_ == nullptr || !dizinMi()) return adlar;
     const std::string_view onek = yolu(*girdi_);
-    for (const GomuluGirdi* g = altSinir(onek, "/", ""); g != GOMULU_GIRDILER + GOMULU_SAYI;
-         ++g) {
+    for (const GomuluGirdi* g = altSinir(onek, "/", ""); g != GOMULU_GIRDILER + GOMULU_SAYI; ++g) {
         std::string_view yol = g->yol;
-        if (yol.size() <= onek.size() || !yol.starts_with(onek) ||
-            yol[onek.size()] != '/')
-            break;
+        if (yol.size() <= onek.size() || !yol.starts_with(onek) || yol[onek.size()] != '/') break;
         yol.remove_prefix(onek.size() + 1);
         if (yol.find('/') == std::string_view::npos) adlar.push_back(yol);
     }

@@ -20,7 +20,7 @@ bool adGecerliMi(std::string_view ad);
 
 // One open file or directory; belongs to one request. Has its own read position.
 class Tutamac {
-public:
+  public:
     Tutamac() = default;
 
     std::string_view ad() const;  // last element of the name
@@ -43,7 +43,7 @@ public:
 
     void kapat() { *this = Tutamac(); }
 
-private:
+  private:
     friend class SiteAgaci;
     const GomuluGirdi* girdi_ = nullptr;
     const char* bas_ = nullptr;
@@ -52,7 +52,7 @@ private:
 };
 
 class SiteAgaci {
-public:
+  public:
     // Checks only the root's name; every lookup goes through the same table.
     static AgacHatasi ac(std::string_view kok, SiteAgaci& agac);
 
@@ -62,7 +62,7 @@ public:
     AgacHatasi dosyaGorunumu(std::string_view ad, std::string_view& icerik) const;
     AgacHatasi tutamacAc(std::string_view ad, Tutamac& tutamac) const;
 
-private:
+  private:
     AgacHatasi bul(std::string_view ad, const GomuluGirdi*& girdi) const;
     std::string kok_ = "site";
 };

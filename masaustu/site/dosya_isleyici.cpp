@@ -116,7 +116,7 @@ void DosyaIsleyici::operator()(const Istek& istek, Cevap& cevap, std::string_vie
     if (const AgacHatasi hata = agac_.tutamacAc(ad, dosya); hata != AgacHatasi::yok) {
         const http::status durum = acmaHatasiDurumu(agac_, ad, hata);
         duzMetinCevabi(cevap, durum,
-                durum == http::status::not_found ? BULUNAMADI_METNI : SUNUCU_HATASI_METNI);
+                       durum == http::status::not_found ? BULUNAMADI_METNI : SUNUCU_HATASI_METNI);
         return;
     }
     const bool bolumleBiter = istek.yol.empty() || istek.yol.back() == '/';

@@ -8,14 +8,14 @@
 namespace zarv {
 
 class DosyaIsleyici {
-public:
+  public:
     explicit DosyaIsleyici(const SiteAgaci& agac) : agac_(agac) {}
 
     void operator()(const Istek& istek, Cevap& cevap) const;
     // The same, for a caller that has already made the request path's tree name.
     void operator()(const Istek& istek, Cevap& cevap, std::string_view ad) const;
 
-private:
+  private:
     const SiteAgaci& agac_;
 };
 

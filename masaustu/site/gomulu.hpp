@@ -7,9 +7,9 @@
 namespace zarv {
 
 struct GomuluGirdi {
-    const char* yol;   // "site", "site/assets/style.css"; no trailing '/'
-    const char* bas;   // nullptr for a directory
-    const char* son;   // one past the last byte
+    const char* yol;  // "site", "site/assets/style.css"; no trailing '/'
+    const char* bas;  // nullptr for a directory
+    const char* son;  // one past the last byte
 };
 
 extern const GomuluGirdi GOMULU_GIRDILER[];

@@ -1,7 +1,7 @@
 #include "site/kurulum.hpp"
 
-#include "yasam/nabiz.hpp"
 #include "site/site_isleyici.hpp"
+#include "yasam/nabiz.hpp"
 
 namespace zarv {
 

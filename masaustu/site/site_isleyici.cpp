@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "yasam/nabiz.hpp"
 #include "temel/yol.hpp"
+#include "yasam/nabiz.hpp"
 
 namespace zarv {
 

@@ -3,19 +3,19 @@
 #pragma once
 
 #include "site/agac.hpp"
-#include "sunum/cevap.hpp"
 #include "site/dosya_isleyici.hpp"
+#include "sunum/cevap.hpp"
 
 namespace zarv {
 
 class SiteIsleyici {
-public:
+  public:
     SiteIsleyici(const SiteAgaci& agac, const DosyaIsleyici& dosyalar)
         : agac_(agac), dosyalar_(dosyalar) {}
 
     void operator()(const Istek& istek, Cevap& cevap) const;
 
-private:
+  private:
     const SiteAgaci& agac_;
     const DosyaIsleyici& dosyalar_;
 };

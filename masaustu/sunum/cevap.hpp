@@ -20,7 +20,7 @@ namespace http = boost::beast::http;
 
 struct ParcaGovde {
     struct Parca {
-        const char* veri;    // nullptr: the bytes lie in `sahip` at `ofset`
+        const char* veri;  // nullptr: the bytes lie in `sahip` at `ofset`
         std::size_t ofset;
         std::size_t uzunluk;
     };
@@ -49,7 +49,7 @@ struct ParcaGovde {
     }
 
     class writer {
-    public:
+      public:
         using const_buffers_type = std::span<const boost::asio::const_buffer>;
 
         template <bool isRequest, class Fields>
@@ -58,8 +58,7 @@ struct ParcaGovde {
         void init(boost::beast::error_code& ec) {
             tamponlar_.clear();
             for (const auto& p : govde_.parcalar)
-                tamponlar_.emplace_back(p.veri ? p.veri : govde_.sahip.data() + p.ofset,
-                                        p.uzunluk);
+                tamponlar_.emplace_back(p.veri ? p.veri : govde_.sahip.data() + p.ofset, p.uzunluk);
             ec = {};
         }
 
@@ -67,11 +66,10 @@ struct ParcaGovde {
             ec = {};
             if (verildi_ || tamponlar_.empty()) return boost::none;
             verildi_ = true;
-            return std::make_pair(const_buffers_type(tamponlar_.data(), tamponlar_.size()),
-                                  false);
+            return std::make_pair(const_buffers_type(tamponlar_.data(), tamponlar_.size()), false);
         }
 
-    private:
+      private:
         const value_type& govde_;
         boost::container::small_vector<boost::asio::const_buffer, 3> tamponlar_;
         bool verildi_ = false;

@@ -109,10 +109,22 @@ std::string dinleyiciAdresi(int dinleyici) {
 
 bool gecici(int hataNo) {
     switch (hataNo) {
-        case EMFILE: case ENFILE: case ENOBUFS: case ENOMEM: case ECONNABORTED:
-        case ECONNRESET: case EAGAIN: case ETIMEDOUT: case EPROTO: case EPERM:
-        case ENETDOWN: case ENOPROTOOPT: case EHOSTDOWN: case EHOSTUNREACH:
-        case EOPNOTSUPP: case ENETUNREACH:
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+        case ECONNABORTED:
+        case ECONNRESET:
+        case EAGAIN:
+        case ETIMEDOUT:
+        case EPROTO:
+        case EPERM:
+        case ENETDOWN:
+        case ENOPROTOOPT:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case EOPNOTSUPP:
+        case ENETUNREACH:
 #ifdef ENONET
         case ENONET:
 #endif

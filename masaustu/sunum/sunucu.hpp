@@ -24,7 +24,7 @@ int dinle(int port, std::string& hata);
 std::string dinleyiciAdresi(int dinleyici);
 
 class Sunucu {
-public:
+  public:
     // `isciSayisi` worker threads serve the connections; 0: half the processors.
     Sunucu(const Yonlendirici& yonlendirici, std::chrono::milliseconds basSuresi,
            unsigned isciSayisi = 0);
@@ -36,7 +36,7 @@ public:
     // failures back off. Connections keep being served afterwards.
     void calistir(int dinleyici);
 
-private:
+  private:
     struct Isci;
     Isci* isciSec(std::size_t sira);
     void baglantiBasladi();

@@ -13,14 +13,14 @@ namespace zarv {
 using Isleyici = std::function<void(const Istek&, Cevap&)>;
 
 class Yonlendirici {
-public:
+  public:
     // "/" catches every path no other route matches exactly.
     void ekle(std::string yol, Isleyici isleyici);
 
     // Decodes the target, redirects a path not in clean form, else runs the matching handler.
     void yonlendir(const http::request_header<>& bas, Cevap& cevap) const;
 
-private:
+  private:
     struct Rota {
         std::string yol;
         Isleyici isleyici;

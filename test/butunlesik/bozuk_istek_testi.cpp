@@ -12,7 +12,7 @@ using namespace zarv::deneme;
 namespace {
 
 class BozukIstek : public KisaHostTesti {
-protected:
+  protected:
     void TearDown() override {
         // Whatever the test sent, the host still serves.
         const auto y = iste(KISA_PORT, "/__nabiz");
@@ -50,8 +50,9 @@ TEST_F(BozukIstek, HamIstekTablosu) {
         {"GET /%00 HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"GET /assets%5c..%5c..%5cindex.html HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"GET /assets\\..\\404.html HTTP/1.1\r\nHost: x\r\n\r\n", 404},
-        {"GET /assets/style.css HTTP/1.1\r\nHost: x\r\nRange: bytes=" +
-             std::string(3000, '0') + "-1\r\n\r\n", 206},
+        {"GET /assets/style.css HTTP/1.1\r\nHost: x\r\nRange: bytes=" + std::string(3000, '0') +
+             "-1\r\n\r\n",
+         206},
         {"GET /" + std::string(6000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"GET / HTTP/1.1\r\nHost: x\r\nX-Uzun: " + std::string(20000, 'a') + "\r\n\r\n", 431},
     };

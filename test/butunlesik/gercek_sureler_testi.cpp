@@ -16,7 +16,8 @@ TEST(GercekSureler, NabizsizDortDakikadaBiter) {
     if (!durum) oldur(pid);
     ASSERT_TRUE(durum.has_value());
     EXPECT_EQ(*durum, 0);
-    const double gecen = std::chrono::duration<double>(std::chrono::steady_clock::now() - bas).count();
+    const double gecen =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - bas).count();
     EXPECT_GT(gecen, 240.0);
     EXPECT_LT(gecen, 250.0);
 }

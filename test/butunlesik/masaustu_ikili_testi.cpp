@@ -26,7 +26,7 @@ double saniye(std::chrono::steady_clock::time_point t0) {
 
 // A program on the fixed port that answers every request with a fixed head.
 class YabanciSunucu {
-public:
+  public:
     explicit YabanciSunucu(std::string bas) : fd_(dinleyiciAc(KISA_PORT)), bas_(std::move(bas)) {
         EXPECT_GE(fd_, 0);
         ip_ = std::thread([this] {
@@ -48,7 +48,7 @@ public:
     }
     std::atomic<int> istekler{0};
 
-private:
+  private:
     int fd_;
     std::string bas_;
     std::thread ip_;

@@ -74,7 +74,8 @@ TEST_F(SiteIkili, DosyalarTurleriyleVeAraliklarla) {
     EXPECT_EQ(js->basliklar[http::field::content_type], "text/javascript; charset=utf-8");
     EXPECT_EQ(js->govde, kaynakDosyasi("assets/app.js"));
 
-    const auto aralik = iste(KISA_PORT, "/assets/style.css", http::verb::get, {{"Range", "bytes=5-14"}});
+    const auto aralik =
+        iste(KISA_PORT, "/assets/style.css", http::verb::get, {{"Range", "bytes=5-14"}});
     ASSERT_TRUE(aralik.has_value());
     EXPECT_EQ(aralik->durum, 206u);
     EXPECT_EQ(aralik->govde, css.substr(5, 10));

@@ -64,7 +64,8 @@ TEST(Yasam, NabizlarAyaktaTutarSonraBiter) {
     ASSERT_TRUE(durum.has_value());
     EXPECT_EQ(*durum, 0);
     host.pid = -1;
-    const double sonra = std::chrono::duration<double>(std::chrono::steady_clock::now() - son).count();
+    const double sonra =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - son).count();
     EXPECT_GT(sonra, 7.0);  // idle limit 8 s, counted in whole seconds
     EXPECT_LT(sonra, 10.5);
 }

@@ -29,9 +29,12 @@ Beklenen istekNo(int i) {
     switch (i % 4) {
         case 0:
             return {"GET /./sira?n=" + n + " HTTP/1.1\r\nHost: x\r\n\r\n", 301, "/sira?n=" + n};
-        case 1: return {"GET /__nabiz HTTP/1.1\r\nHost: x\r\n\r\n", 204, ""};
-        case 2: return {"GET /index.html?n=" + n + " HTTP/1.1\r\nHost: x\r\n\r\n", 200, ""};
-        default: return {"HEAD /assets/style.css HTTP/1.1\r\nHost: x\r\n\r\n", 200, "", true};
+        case 1:
+            return {"GET /__nabiz HTTP/1.1\r\nHost: x\r\n\r\n", 204, ""};
+        case 2:
+            return {"GET /index.html?n=" + n + " HTTP/1.1\r\nHost: x\r\n\r\n", 200, ""};
+        default:
+            return {"HEAD /assets/style.css HTTP/1.1\r\nHost: x\r\n\r\n", 200, "", true};
     }
 }
 
@@ -57,7 +60,8 @@ void tur(KisaSunucu& sunucu, int no) {
         }
         bool uyar = y->durum == b.durum;
         if (!b.konum.empty()) uyar = uyar && y->basliklar[http::field::location] == b.konum;
-        if (b.head) uyar = uyar && y->govde.empty() && !y->basliklar[http::field::content_length].empty();
+        if (b.head)
+            uyar = uyar && y->govde.empty() && !y->basliklar[http::field::content_length].empty();
         if (i % 4 == 2) {
             if (sayfa.empty()) sayfa = y->govde;
             uyar = uyar && y->govde == sayfa && !sayfa.empty();

@@ -79,8 +79,8 @@ void tur(KisaSunucu& sunucu, int no, const Durum& d) {
 TEST(BuyukGovde, SayfayaGidenGovdeAkarGecerBellekDuzKalir) {
     KisaSunucu sunucu;
     ASSERT_TRUE(sunucu.hazir());
-    for (const Durum& d : {Durum{"Content-Length ile", 256 * MB, false},
-                           Durum{"parcali", 128 * MB, true}}) {
+    for (const Durum& d :
+         {Durum{"Content-Length ile", 256 * MB, false}, Durum{"parcali", 128 * MB, true}}) {
         for (int no = 1; no <= TUR_SAYISI; ++no) tur(sunucu, no, d);
     }
     EXPECT_TRUE(sunucu.yasiyor());
@@ -92,16 +92,17 @@ TEST(BuyukGovde, SayfayaGidenGovdeAkarGecerBellekDuzKalir) {
 TEST(BuyukGovde, BitmeyenSatirReddedilirBellekDuzKalir) {
     KisaSunucu sunucu;
     ASSERT_TRUE(sunucu.hazir());
-    const std::string parcali = "POST /__nabiz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string parcali =
+        "POST /__nabiz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
     struct Satir {
         const char* ad;
         std::string bas;
         char dolgu;
     };
     const std::string dolgu(MB, 'a');
-    for (const Satir& s : {Satir{"parca uzantisi", parcali + "1;", 'a'},
-                           Satir{"parca boyu", parcali, '0'},
-                           Satir{"sonek", parcali + "0\r\nX-Son: ", 'a'}}) {
+    for (const Satir& s :
+         {Satir{"parca uzantisi", parcali + "1;", 'a'}, Satir{"parca boyu", parcali, '0'},
+          Satir{"sonek", parcali + "0\r\nX-Son: ", 'a'}}) {
         const Olcum once = sunucu.turBasi();
         const long tabanKb = once.rssKb;
         const int fd = baglan(KISA_PORT);

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "site/aralik.hpp"
 #include "fuzz_ortak.hpp"
+#include "site/aralik.hpp"
 
 using namespace zarv;
 using namespace zarv::fuzz;
@@ -19,10 +19,14 @@ namespace {
 
 // Small sizes where a body can be built and read back, and the edges of 64 bits.
 std::uint64_t boyutSec(std::uint8_t secim) {
-    static constexpr std::uint64_t BUYUKLER[] = {
-        4038, 65536, 1u << 20, std::uint64_t{1} << 32, std::uint64_t{1} << 53,
-        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::uint64_t>::max() - 1,
-        std::numeric_limits<std::uint64_t>::max()};
+    static constexpr std::uint64_t BUYUKLER[] = {4038,
+                                                 65536,
+                                                 1u << 20,
+                                                 std::uint64_t{1} << 32,
+                                                 std::uint64_t{1} << 53,
+                                                 std::numeric_limits<std::int64_t>::max(),
+                                                 std::numeric_limits<std::uint64_t>::max() - 1,
+                                                 std::numeric_limits<std::uint64_t>::max()};
     if (secim < 200) return secim;
     return BUYUKLER[(secim - 200) % std::size(BUYUKLER)];
 }
@@ -79,9 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* girdi, std::size_t uzu
     for (std::size_t i = 0; i < veri.size(); ++i) veri[i] = static_cast<char>('a' + i % 23);
     ParcaGovde::value_type govde;
     const std::string_view sinir = cokluParcaSiniri();
-    cokluParcaYaz(govde, cozum.araliklar, boyut, "text/plain", sinir, [&](const Aralik& a) {
-        return std::string_view(veri).substr(a.bas, a.uzunluk);
-    });
+    cokluParcaYaz(govde, cozum.araliklar, boyut, "text/plain", sinir,
+                  [&](const Aralik& a) { return std::string_view(veri).substr(a.bas, a.uzunluk); });
     // Bounded: the bytes of the ranges plus a head of bounded size for each part.
     ZORUNLU(ParcaGovde::size(govde) <= toplam + (cozum.araliklar.size() + 1) * 160);
     std::string metin;

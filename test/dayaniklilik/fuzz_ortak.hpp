@@ -7,22 +7,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "site/agac.hpp"
-#include "sunum/cevap.hpp"
 #include "../destek/govde.hpp"
+#include "site/agac.hpp"
 #include "site/dosya_isleyici.hpp"
 #include "site/gomulu.hpp"
 #include "site/kurulum.hpp"
+#include "sunum/cevap.hpp"
 
 namespace zarv::fuzz {
 
 // An abort, not an exception: libFuzzer keeps the input that failed.
-#define ZORUNLU(kosul)                                                                   \
-    do {                                                                                 \
-        if (!(kosul)) {                                                                  \
+#define ZORUNLU(kosul)                                                                      \
+    do {                                                                                    \
+        if (!(kosul)) {                                                                     \
             std::fprintf(stderr, "%s:%d: does not hold: %s\n", __FILE__, __LINE__, #kosul); \
-            std::abort();                                                                \
-        }                                                                                \
+            std::abort();                                                                   \
+        }                                                                                   \
     } while (0)
 
 struct Kurulum {

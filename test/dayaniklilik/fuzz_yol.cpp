@@ -11,8 +11,8 @@
 
 #include "fuzz_ortak.hpp"
 #include "temel/metin.hpp"
-#include "yasam/nabiz.hpp"
 #include "temel/yol.hpp"
+#include "yasam/nabiz.hpp"
 
 using namespace zarv;
 using namespace zarv::fuzz;
@@ -52,9 +52,9 @@ std::string hamHedef(std::string_view yol, bool noktaKacir) {
     if (yol.empty() || yol.front() != '/') ham += '/';
     for (const char c : yol) {
         const auto b = static_cast<unsigned char>(c);
-        const bool duz = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-                         b == '/' || b == '-' || b == '_' || b == '~' || b == '@' ||
-                         (b == '.' && !noktaKacir);
+        const bool duz = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                         (b >= '0' && b <= '9') || b == '/' || b == '-' || b == '_' || b == '~' ||
+                         b == '@' || (b == '.' && !noktaKacir);
         if (duz) {
             ham += c;
         } else {

@@ -18,16 +18,15 @@
 
 namespace zarv::deneme {
 
-
 // What the host holds at one moment.
 struct Olcum {
-    long rssKb = 0;     // VmRSS
-    long tepeRssKb = 0; // VmHWM: the peak since start
-    int fdSayisi = 0;   // entries of /proc/PID/fd
+    long rssKb = 0;      // VmRSS
+    long tepeRssKb = 0;  // VmHWM: the peak since start
+    int fdSayisi = 0;    // entries of /proc/PID/fd
 };
 
 class KisaSunucu {
-public:
+  public:
     KisaSunucu();
     ~KisaSunucu();
     KisaSunucu(const KisaSunucu&) = delete;
@@ -51,7 +50,7 @@ public:
     // `once` and for the resident size to settle, then measures.
     Olcum sakinles(const Olcum& once) const;
 
-private:
+  private:
     bool baslatVeSahiplen();
     void nabizDongusu();
     void isindir();

@@ -1,9 +1,8 @@
 // Helpers for tests that start the real executable and talk to it over sockets.
 #pragma once
 
-#include <sys/types.h>
-
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <boost/beast/http.hpp>
 #include <chrono>
@@ -19,12 +18,12 @@ using namespace std::chrono_literals;
 
 // A fresh directory, removed with everything in it at the end of the test.
 class GeciciDizin {
-public:
+  public:
     GeciciDizin();
     ~GeciciDizin();
     const std::filesystem::path& yol() const { return yol_; }
 
-private:
+  private:
     std::filesystem::path yol_;
 };
 
@@ -42,7 +41,7 @@ struct Ev {
     // The first recorded line, waited for: programs are started, not waited for, so their
     // record may come later. Empty when none comes within `sure`.
     std::string ilkKayit(const std::string& ad, std::chrono::milliseconds sure) const;
-    std::vector<std::string> ortam() const;                     // HOME=..., PATH=...
+    std::vector<std::string> ortam() const;  // HOME=..., PATH=...
 };
 
 // Starts `program` with exactly the given environment, output to /dev/null; `onArgumanlar`
@@ -74,11 +73,11 @@ std::optional<Yanit> iste(int port, const std::string& hedef, http::verb yontem 
 
 // Reads answers one after another from a socket (for keep-alive and pipelining).
 class YanitOkuyucu {
-public:
+  public:
     explicit YanitOkuyucu(int fd) : fd_(fd) {}
     std::optional<Yanit> oku(bool headYaniti = false);
 
-private:
+  private:
     int fd_;
     std::string artan_;
 };
@@ -88,7 +87,7 @@ inline constexpr int KISA_PORT = ZARV_KISA_PORT;  // from the build
 
 // One short-timing host, started with a fake browser, for a whole test suite.
 class KisaHostTesti : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     static inline Ev* ev_ = nullptr;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/deneme_sunucusu.hpp"
-#include "yasam/sabitler.hpp"
 #include "platform/yoklama.hpp"
+#include "yasam/sabitler.hpp"
 
 namespace zarv::deneme {
 namespace {

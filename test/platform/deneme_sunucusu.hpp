@@ -14,7 +14,7 @@
 namespace zarv::deneme {
 
 class Baglanti {
-public:
+  public:
     Baglanti(int fd, int durFd) : fd_(fd), durFd_(durFd) {}
 
     // Reads the request head; its first line, or "" when the peer sent none.
@@ -28,13 +28,13 @@ public:
     // The port that the peer connected to.
     int yerelPort() const;
 
-private:
+  private:
     int fd_;
     int durFd_;
 };
 
 class DenemeSunucusu {
-public:
+  public:
     using Isleyici = std::function<void(Baglanti&)>;
 
     // Listens on 127.0.0.1:`port` (0: a free one); bagli() tells whether that worked.
@@ -47,7 +47,7 @@ public:
     int port() const { return port_; }
     std::string url(std::string_view yol) const;
 
-private:
+  private:
     void kabulEt();
 
     Isleyici isleyici_;

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/pencere.hpp"
-#include "platform/tablo.hpp"
 #include "platform/sahte_ortam.hpp"
+#include "platform/tablo.hpp"
 
 namespace zarv::deneme {
 namespace {
@@ -19,7 +19,7 @@ const std::vector<std::string> ADLAR = {
     "brave-browser",        "chromium",      "chromium-browser"};
 
 class LinuxPencere : public MasaustuOrtami {
-protected:
+  protected:
     std::string aday(std::size_t sira) const { return yolDizini_ + "/" + ADLAR[sira]; }
 
     std::vector<std::string> tekKomut() {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/tablo.hpp"
 #include "platform/sahte_ortam.hpp"
+#include "platform/tablo.hpp"
 
 namespace zarv::deneme {
 namespace {
@@ -32,7 +32,7 @@ const std::string EV_ADAYI = "Applications/Google Chrome.app/Contents/MacOS/Goog
 const std::string PROFIL = "Library/Application Support/Zarvelonikset/Profil";
 
 class DarwinPencere : public MasaustuOrtami {
-protected:
+  protected:
     // The macOS table with "/Applications" moved below the test's own directory.
     PlatformTablosu tablo() const {
         PlatformTablosu t = darwinTablosu();

@@ -41,12 +41,12 @@ bool surecGitti(pid_t pid, std::chrono::seconds sure);
 
 // Whatever the host writes to its standard error between construction and bitir().
 class StandartHataYakalayici {
-public:
+  public:
     StandartHataYakalayici();
     ~StandartHataYakalayici();
     std::string bitir();
 
-private:
+  private:
     int eski_ = -1;
     std::string dosya_;
 };
@@ -54,7 +54,7 @@ private:
 // Fresh directories and environment for every test; all restored afterwards.
 // HOME = kok/ev, PATH = kok/yol, TMPDIR = kok/gecici, working directory kok/calisma.
 class MasaustuOrtami : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -64,14 +64,13 @@ protected:
     std::string kok_;
     std::string ev_, yolDizini_, kayitDizini_, geciciDizin_, calisma_;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::optional<std::string>>> eskiOrtam_;
     std::string eskiCalisma_;
     mode_t eskiMaske_ = 0;
 };
 
-inline const std::string ADRES =
-    "http://127.0.0.1:" + std::to_string(SABIT_PORT) + "/index.html";
+inline const std::string ADRES = "http://127.0.0.1:" + std::to_string(SABIT_PORT) + "/index.html";
 
 // The whole command line a browser candidate at `yol` must get: argument zero, then six.
 inline std::vector<std::string> tarayiciKomutu(const std::string& yol, const std::string& profil) {

@@ -116,7 +116,7 @@ const YoklamaDurumu DURUMLAR[] = {
 // A proxy in every variable that names one, on a port where nothing listens: any request
 // sent through it would fail.
 class OluVekil {
-public:
+  public:
     OluVekil() {
         const std::string vekil = "http://127.0.0.1:" + std::to_string(kapaliPort());
         for (const char* ad :
@@ -136,7 +136,7 @@ public:
         }
     }
 
-private:
+  private:
     void ata(const char* ad, const std::string& deger) {
         const char* eski = std::getenv(ad);
         eskiler_.emplace_back(ad, eski ? std::optional<std::string>(eski) : std::nullopt);

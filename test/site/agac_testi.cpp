@@ -40,9 +40,9 @@ TEST(AdKurali, Tablo) {
         {"a/./b", false},
         {"a/..", false},
         {"\xff", false},
-        {"assets/\xc0\xaf", false},      // overlong '/'
-        {"\xed\xa0\x80", false},          // surrogate
-        {"\xf4\x90\x80\x80", false},      // above U+10FFFF
+        {"assets/\xc0\xaf", false},   // overlong '/'
+        {"\xed\xa0\x80", false},      // surrogate
+        {"\xf4\x90\x80\x80", false},  // above U+10FFFF
     };
     for (const auto& d : durumlar) EXPECT_EQ(adGecerliMi(d.ad), d.gecerli) << d.ad;
 }
@@ -178,7 +178,8 @@ TEST(Tutamac, DizinlerVeGirdileri) {
         std::vector<std::string_view> girdiler;
     };
     const std::vector<Dizin> dizinler = {
-        {".", "site",
+        {".",
+         "site",
          {"404.html", "assets", "iki-govde.html", "index.html", "kapanissiz.html", "urunler",
           "yorumlu.html"}},
         {"assets", "assets", {"betik.js", "marka", "style.css"}},

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "destek/govde.hpp"
 #include "site/agac.hpp"
 #include "site/aralik.hpp"
 #include "sunum/cevap.hpp"
-#include "destek/govde.hpp"
 #include "yasam/nabiz.hpp"
 
 namespace zarv::test {

@@ -15,12 +15,23 @@ struct Durum {
 
 TEST(YolTemizle, Tablo) {
     const std::vector<Durum> durumlar = {
-        {"", "."},           {"/", "/"},           {"//", "/"},
-        {"abc", "abc"},      {"/abc/", "/abc"},    {"a//b", "a/b"},
-        {"a/./b", "a/b"},    {"a/../b", "b"},      {"/../a", "/a"},
-        {"/a/b/../../..", "/"}, {"..", ".."},      {"../../a", "../../a"},
-        {"a/../..", ".."},   {"./", "."},          {"/./x/.", "/x"},
-        {"abc/def/../../..", ".."}, {"a/b/c/../../d", "a/d"},
+        {"", "."},
+        {"/", "/"},
+        {"//", "/"},
+        {"abc", "abc"},
+        {"/abc/", "/abc"},
+        {"a//b", "a/b"},
+        {"a/./b", "a/b"},
+        {"a/../b", "b"},
+        {"/../a", "/a"},
+        {"/a/b/../../..", "/"},
+        {"..", ".."},
+        {"../../a", "../../a"},
+        {"a/../..", ".."},
+        {"./", "."},
+        {"/./x/.", "/x"},
+        {"abc/def/../../..", ".."},
+        {"a/b/c/../../d", "a/d"},
     };
     for (const auto& d : durumlar) EXPECT_EQ(yolTemizle(d.girdi), d.beklenen) << d.girdi;
 }
@@ -42,9 +53,28 @@ TEST(IstekYoluTemizle, SonBoluKalir) {
 
 // The quick check agrees with cleaning: a path is clean exactly when cleaning keeps it.
 TEST(IstekYoluTemizMi, TemizlemeyleAyni) {
-    for (const char* yol : {"", "/", "//", "/a", "/a/", "/a//", "/a//b", "/.", "/..", "/./a", "/a/.",
-                            "/a/..", "/a/./", "/.a", "/..a", "/a.", "/...", "a", "a/", "/%2e",
-                            "/urunler/crm/index.html", "/urunler/crm/"}) {
+    for (const char* yol : {"",
+                            "/",
+                            "//",
+                            "/a",
+                            "/a/",
+                            "/a//",
+                            "/a//b",
+                            "/.",
+                            "/..",
+                            "/./a",
+                            "/a/.",
+                            "/a/..",
+                            "/a/./",
+                            "/.a",
+                            "/..a",
+                            "/a.",
+                            "/...",
+                            "a",
+                            "a/",
+                            "/%2e",
+                            "/urunler/crm/index.html",
+                            "/urunler/crm/"}) {
         EXPECT_EQ(istekYoluTemizMi(yol), istekYoluTemizle(yol) == yol) << yol;
     }
 }

@@ -17,12 +17,11 @@ TEST(Nabiz, YalnizcaIleriGider) {
     };
     std::atomic<std::int64_t> nabiz{1090};  // start-up second 1000 plus the head start
     const std::vector<Adim> adimlar = {
-        {1010, 1090},  // within the head start: unchanged
-        {1090, 1090},  // equal: nothing stored
-        {1091, 1091},
-        {1091, 1091},  // second heartbeat in the same second
-        {1050, 1091},  // clock set back
-        {5000, 5000},  // clock stepped forward
+        {1010, 1090},                // within the head start: unchanged
+        {1090, 1090},                // equal: nothing stored
+        {1091, 1091}, {1091, 1091},  // second heartbeat in the same second
+        {1050, 1091},                // clock set back
+        {5000, 5000},                // clock stepped forward
     };
     for (const auto& a : adimlar) {
         nabizIlerlet(nabiz, a.simdi);
@@ -53,12 +52,10 @@ TEST(Bekci, BostaKurali) {
         bool biter;
     };
     const std::vector<Durum> durumlar = {
-        {1150, 1000, false},  // exactly 150 s: keeps running
-        {1151, 1000, true},
-        {1000, 1090, false},  // head start still ahead
-        {1240, 1090, false},  // 90 + 150 after start-up, no heartbeat yet
-        {1241, 1090, true},
-        {900, 1000, false},   // clock set back
+        {1150, 1000, false},                       // exactly 150 s: keeps running
+        {1151, 1000, true},  {1000, 1090, false},  // head start still ahead
+        {1240, 1090, false},                       // 90 + 150 after start-up, no heartbeat yet
+        {1241, 1090, true},  {900, 1000, false},   // clock set back
     };
     for (const auto& d : durumlar)
         EXPECT_EQ(bostaMi(d.simdi, d.nabiz, 150), d.biter) << d.simdi << " " << d.nabiz;
@@ -68,7 +65,8 @@ TEST(NabizBetigi, SabitMetin) {
     EXPECT_EQ(NABIZ_BETIGI.size(), 190u);
     EXPECT_EQ(NABIZ_BETIGI.substr(0, 8), "<script>");
     EXPECT_EQ(NABIZ_BETIGI.substr(181), "</script>");
-    EXPECT_NE(NABIZ_BETIGI.find("fetch(\"/__nabiz\",{cache:\"no-store\"})"), std::string_view::npos);
+    EXPECT_NE(NABIZ_BETIGI.find("fetch(\"/__nabiz\",{cache:\"no-store\"})"),
+              std::string_view::npos);
     EXPECT_NE(NABIZ_BETIGI.find("setInterval(n,5000)"), std::string_view::npos);
 }
 
