@@ -96,10 +96,12 @@ void yonlendirmeUyumu(std::string_view girdi, std::uint8_t kip) {
     }
 
     const std::string govde = govdeMetni(cevap);
-    const std::string sayfa = bitiyor(yol, "/") ? yol + "index.html" : yol;
+    // A page is decided on the name that is opened, escaped dot elements resolved: every
+    // page's file goes out with the heartbeat script, whatever path reached it.
+    const std::string sayfa = agacAdi(bitiyor(yol, "/") ? yol + "index.html" : yol);
     if (bitiyor(sayfa, ".html")) {
         std::string_view icerik;
-        const bool var = k.agac.dosyaGorunumu(agacAdi(sayfa), icerik) == AgacHatasi::yok;
+        const bool var = k.agac.dosyaGorunumu(sayfa, icerik) == AgacHatasi::yok;
         ZORUNLU(durum == (var ? 200u : 404u));
         if (!var) k.agac.dosyaGorunumu("404.html", icerik);
         const std::size_t betik = govde.find(NABIZ_BETIGI);
